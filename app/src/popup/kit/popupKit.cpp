@@ -1,0 +1,150 @@
+#include "src/popup/kit/popupKit.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <cmath>
+
+namespace popupKit {
+namespace {
+
+// Marks an instance that has been closed but whose deletion waits for the event loop
+// (it may be closing from inside one of its own touch handlers).
+constexpr char kClosing[] = "_corvanePopupClosing";
+
+QQmlEngine* sharedEngine() {
+  static QPointer<QQmlEngine> engine;
+  if (!engine) engine = new QQmlEngine(QCoreApplication::instance());
+  return engine;
+}
+
+bool isClosing(QQuickItem* item) {
+  for (QQuickItem* it = item; it; it = it->parentItem())
+    if (it->property(kClosing).toBool()) return true;
+  return false;
+}
+
+}  // namespace
+
+QQmlEngine* engineFor(QQuickItem* view) {
+  for (QQuickItem* it = view; it; it = it->parentItem())
+    if (QQmlEngine* engine = qmlEngine(it)) return engine;
+  return sharedEngine();
+}
+
+QQuickItem* Slot::open(QQuickItem* view, const QString& qmlUrl, QObject* controller,
+                       QVariantMap properties) {
+  close();
+  if (!view) {
+    qWarning("popup %s: no view to open in", qPrintable(qmlUrl));
+    delete controller;
+    return nullptr;
+  }
+  QQmlEngine* engine = engineFor(view);
+  QQmlComponent component(engine, QUrl(qmlUrl));
+  if (component.isError()) {
+    qWarning("popup %s: %s", qPrintable(qmlUrl), qPrintable(component.errorString()));
+    delete controller;
+    return nullptr;
+  }
+  QObject* object = component.beginCreate(engine->rootContext());
+  auto* item = qobject_cast<QQuickItem*>(object);
+  if (!item) {
+    qWarning("popup %s: %s", qPrintable(qmlUrl), qPrintable(component.errorString()));
+    delete object;
+    delete controller;
+    return nullptr;
+  }
+  QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+  item->setParent(view);
+  item->setParentItem(view);
+  if (controller) {
+    if (auto* pc = qobject_cast<PopupController*>(controller)) pc->slot_ = this;
+    controller->setParent(item);
+    QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
+    properties.insert(QStringLiteral("ctl"), QVariant::fromValue(controller));
+  }
+  component.setInitialProperties(item, properties);
+  component.completeCreate();
+  if (component.isError()) qWarning("popup %s: %s", qPrintable(qmlUrl), qPrintable(component.errorString()));
+  group_ = item;
+  return item;
+}
+
+void Slot::close() {
+  QQuickItem* item = group_;
+  group_.clear();
+  if (!item || item->property(kClosing).toBool()) return;
+  item->setProperty(kClosing, true);
+  item->setVisible(false);
+  item->setEnabled(false);
+  item->deleteLater();
+}
+
+QQuickItem* Slot::group() const {
+  QQuickItem* item = group_;
+  if (!item || isClosing(item)) return nullptr;
+  return item;
+}
+
+QRectF centredRect(QPointF centre, qreal width, qreal height) {
+  return QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height);
+}
+
+bool isTapOutside(QPointF start, QPointF end, const QRectF& area) {
+  if (std::abs(end.x() - start.x()) >= 5 || std::abs(end.y() - start.y()) >= 5) return false;
+  return end.x() < area.left() || end.x() > area.right() || end.y() < area.top() ||
+         end.y() > area.bottom();
+}
+
+bool isHandedToList(QPointF start, QPointF end) {
+  return std::abs(end.x() - start.x()) > 5 || std::abs(end.y() - start.y()) > 5;
+}
+
+int byteLength(const QString& text) { return static_cast<int>(text.toUtf8().size()); }
+
+QString cutToBytes(const QString& text, int maxBytes) {
+  const QByteArray utf8 = text.toUtf8();
+  if (utf8.size() <= maxBytes) return text;
+  int cut = qMax(0, maxBytes);
+  // Step back over continuation bytes so that no character is split.
+  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+  return QString::fromUtf8(utf8.left(cut));
+}
+
+QString shorten(const QString& text, int maxBytes) {
+  if (byteLength(text) <= maxBytes) return text;
+  return cutToBytes(text, maxBytes) + QStringLiteral("...");
+}
+
+}  // namespace popupKit
+
+namespace popupKit {
+
+bool PopupController::isLive() const {
+  QQuickItem* item = instance();
+  return item && !isClosing(item);
+}
+
+void PopupController::closeInstance() {
+  QQuickItem* item = instance();
+  if (!item) return;
+  if (slot_ && slot_->group_ == item) {
+    slot_->close();
+    return;
+  }
+  if (item->property(kClosing).toBool()) return;
+  item->setProperty(kClosing, true);
+  item->setVisible(false);
+  item->deleteLater();
+}
+
+void PopupController::backdropReleased(qreal startX, qreal startY, qreal endX, qreal endY) {
+  if (!isLive()) return;
+  const QRectF area = tapOutsideArea();
+  if (area.isNull()) return;
+  if (isTapOutside(QPointF(startX, startY), QPointF(endX, endY), area)) tappedOutside();
+}
+
+}  // namespace popupKit

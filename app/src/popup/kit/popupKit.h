@@ -1,0 +1,89 @@
+#pragma once
+// What every popup module shares: the one live instance of a module, the touch tests of
+// the backdrop and the lists, the byte cut of long texts, and the engine popups are built in.
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QQuickItem>
+#include <QRectF>
+#include <QString>
+#include <QVariantMap>
+
+class QQmlEngine;
+
+namespace popupKit {
+
+class PopupController;
+
+// The live instance of one popup module. The instance is created inside the caller's
+// view item and owned by it, so destroying the view destroys the popup too; group()
+// then answers null, as it does after close().
+class Slot {
+ public:
+  // Closes a live instance (no callback), then builds `qmlUrl` inside `view` with the
+  // given controller (exposed to the view as `ctl`, owned by the instance) and initial
+  // properties. Returns the new group, or null when the view cannot be built.
+  QQuickItem* open(QQuickItem* view, const QString& qmlUrl, QObject* controller,
+                   QVariantMap properties = {});
+  // Destroys the live instance, if any, without calling anything.
+  void close();
+  // The live instance's group, or null when none is open or it went with its view.
+  QQuickItem* group() const;
+
+ private:
+  friend class PopupController;
+  QPointer<QQuickItem> group_;
+};
+
+// The engine a popup is built in: the one that built `view` or one of its ancestors,
+// else a shared engine of the kit.
+QQmlEngine* engineFor(QQuickItem* view);
+
+// A tap outside: the touch ended less than 5 units from its start along each axis, and
+// outside the test rectangle `area` (on its edge counts as inside).
+bool isTapOutside(QPointF start, QPointF end, const QRectF& area);
+// The rectangle of `width` x `height` centred on `centre`.
+QRectF centredRect(QPointF centre, qreal width, qreal height);
+
+// A touch on an item of a scrolling list that moved more than 5 units along either axis
+// belongs to the list, which scrolls; it selects nothing.
+bool isHandedToList(QPointF start, QPointF end);
+
+// Cuts `text` to at most `maxBytes` bytes of UTF-8 without splitting a character.
+QString cutToBytes(const QString& text, int maxBytes);
+// A text longer than `maxBytes` bytes becomes its first `maxBytes` bytes and "...".
+QString shorten(const QString& text, int maxBytes);
+
+// Byte length of the text as UTF-8.
+int byteLength(const QString& text);
+
+}  // namespace popupKit
+
+namespace popupKit {
+
+// The C++ side of a popup's view: the view calls it on touches, it decides what happens.
+// Subclasses name their test rectangle for the tap outside (a null rectangle: none).
+class PopupController : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  // The end of a touch on the backdrop, in the popup's coordinates (content units).
+  Q_INVOKABLE void backdropReleased(qreal startX, qreal startY, qreal endX, qreal endY);
+
+  // The instance this controller belongs to (its parent), or null.
+  QQuickItem* instance() const { return qobject_cast<QQuickItem*>(parent()); }
+  // True while the instance is open: not closed, not going with a closed parent popup.
+  bool isLive() const;
+
+ protected:
+  // Closes this controller's own instance (never another one of the same module).
+  void closeInstance();
+  virtual QRectF tapOutsideArea() const { return {}; }
+  virtual void tappedOutside() {}
+
+ private:
+  friend class Slot;
+  Slot* slot_ = nullptr;
+};
+
+}  // namespace popupKit
