@@ -12,7 +12,7 @@ Item {
     readonly property bool pressed: area.pressed
     // Reports press and release positions so that a list can tell a tap from a drag.
     signal pressedAt(real x, real y)
-    signal releasedAt(real x, real y)
+    signal releasedAt(real x, real y, bool inside)
     signal clicked()
     width: 210; height: 60
 
@@ -47,7 +47,7 @@ Item {
         anchors.fill: parent
         preventStealing: false
         onPressed: function (mouse) { var p = mapToItem(pill.frameOfReference, mouse.x, mouse.y); pill.pressedAt(p.x, p.y) }
-        onReleased: function (mouse) { var p = mapToItem(pill.frameOfReference, mouse.x, mouse.y); pill.releasedAt(p.x, p.y) }
+        onReleased: function (mouse) { var p = mapToItem(pill.frameOfReference, mouse.x, mouse.y); pill.releasedAt(p.x, p.y, area.containsMouse) }
         onClicked: pill.clicked()
     }
 }

@@ -148,3 +148,55 @@ void PopupController::backdropReleased(qreal startX, qreal startY, qreal endX, q
 }
 
 }  // namespace popupKit
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace popupKit {
+namespace {
+
+QRectF rectFrom(const QJsonValue& v) {
+  if (v.isArray()) {
+    const QJsonArray a = v.toArray();
+    if (a.size() >= 4) return QRectF(a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble());
+    return {};
+  }
+  const QJsonObject o = v.toObject();
+  const double w = o.contains("width") ? o["width"].toDouble() : o["w"].toDouble();
+  const double h = o.contains("height") ? o["height"].toDouble() : o["h"].toDouble();
+  if (w <= 0 || h <= 0) return {};
+  return QRectF(o["x"].toDouble(), o["y"].toDouble(), w, h);
+}
+
+QList<QRectF> loadTable(const QString& sheet) {
+  QFile file(QStringLiteral(":/") + sheet + QStringLiteral(".json"));
+  if (!file.open(QIODevice::ReadOnly)) {
+    qWarning("sprite sheet %s: frame table missing", qPrintable(sheet));
+    return {};
+  }
+  QJsonParseError err{};
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
+  if (err.error != QJsonParseError::NoError) {
+    qWarning("sprite sheet %s: frame table is not valid JSON (%s)", qPrintable(sheet), qPrintable(err.errorString()));
+    return {};
+  }
+  const QJsonArray frames = doc.isArray() ? doc.array() : doc.object().value("frames").toArray();
+  QList<QRectF> out;
+  for (const QJsonValue& f : frames) out << rectFrom(f);
+  return out;
+}
+
+}  // namespace
+
+QRectF sheetFrame(const QString& sheet, int number) {
+  static QHash<QString, QList<QRectF>> cache;
+  auto it = cache.find(sheet);
+  if (it == cache.end()) it = cache.insert(sheet, loadTable(sheet));
+  if (number < 1 || number > it->size()) return {};
+  return it->at(number - 1);
+}
+
+}  // namespace popupKit

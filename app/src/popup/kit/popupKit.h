@@ -87,3 +87,12 @@ class PopupController : public QObject {
 };
 
 }  // namespace popupKit
+
+namespace popupKit {
+
+// Rectangle of frame `number` (1-based) of a sprite sheet, from its frame table
+// "<sheet>.json" in the resources (sheet as "sprites/avatars"); a null rectangle when the
+// table or the frame is missing.
+QRectF sheetFrame(const QString& sheet, int number);
+
+}  // namespace popupKit

@@ -1,0 +1,106 @@
+#include "src/popup/instructions.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "src/popup/kit/popupKit.h"
+
+namespace instructions {
+namespace {
+
+popupKit::Slot& slot() {
+  static popupKit::Slot s;
+  return s;
+}
+
+UrlOpener& opener() {
+  static UrlOpener o = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  return o;
+}
+
+StatusBar& statusBar() {
+  static StatusBar s = [](bool) {};
+  return s;
+}
+
+// Our pages are plain file names in html/; anything else (folders, "..") is not a page.
+bool isPageName(const QString& page) {
+  static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_-]+\\.html$"));
+  return name.match(page).hasMatch();
+}
+
+}  // namespace
+
+void setUrlOpener(UrlOpener o) { opener() = o ? std::move(o) : UrlOpener([](const QUrl&) {}); }
+void setStatusBar(StatusBar s) { statusBar() = s ? std::move(s) : StatusBar([](bool) {}); }
+
+QString pageText(const QString& page) {
+  if (!isPageName(page)) {
+    qWarning("page viewer: \"%s\" is not a page of the app", qPrintable(page));
+    return {};
+  }
+  QFile file(QStringLiteral(":/html/") + page);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qWarning("page viewer: page html/%s is missing", qPrintable(page));
+    return {};
+  }
+  return QString::fromUtf8(file.readAll());
+}
+
+ViewerController::ViewerController(QString page) { load(page); }
+
+void ViewerController::load(const QString& page) {
+  page_ = page;
+  html_ = pageText(page);
+  emit pageChanged();
+}
+
+QUrl ViewerController::pageUrl() const { return QUrl(QStringLiteral("qrc:/html/") + page_); }
+
+bool ViewerController::useWebView() const {
+#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
+  return true;
+#else
+  return false;
+#endif
+}
+
+void ViewerController::closePressed() {
+  auto* item = qobject_cast<QQuickItem*>(parent());
+  if (!item || slot().group() != item) return;
+  const bool tall = item->width() > 0 && item->height() / item->width() >= 2.0;
+  remove();
+  // Start-up hides the status bar on mid-height screens for good; only tall ones get it back.
+  if (tall) statusBar()(true);
+}
+
+bool ViewerController::linkActivated(const QString& link) {
+  const QUrl url(link);
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
+    opener()(url);
+    return true;
+  }
+  // Our own pages link to each other by file name.
+  if (url.isRelative() && url.host().isEmpty()) {
+    const QString name = url.path();
+    if (isPageName(name) && QFile::exists(QStringLiteral(":/html/") + name)) {
+      load(name);
+      return true;
+    }
+  }
+  qWarning("page viewer: link %s ignored", qPrintable(link));
+  return false;
+}
+
+void show(QQuickItem* view, std::optional<QString> page) {
+  auto* controller = new ViewerController(page.value_or(QStringLiteral("instructions.html")));
+  if (slot().open(view, QStringLiteral("qrc:/src/popup/Instructions.qml"), controller)) statusBar()(false);
+}
+
+void remove() { slot().close(); }
+
+QQuickItem* group() { return slot().group(); }
+
+}  // namespace instructions
