@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "src/popup/kit/popupKit.h"
+
+using namespace popupKit;
+
+TEST(PopupKit, TapOutsideNeedsAStillTouchEndingBeyondTheRectangle) {
+  const QRectF area = centredRect(QPointF(320, 480), 420, 270);  // x 110..530, y 345..615
+  struct Case { QPointF start, end; bool outside; const char* why; };
+  const Case cases[] = {
+      {{50, 50}, {50, 50}, true, "still, far outside"},
+      {{50, 50}, {54.9, 54.9}, true, "moved under 5 on both axes"},
+      {{50, 50}, {55, 50}, false, "moved 5 along x"},
+      {{50, 50}, {50, 45}, false, "moved 5 along y"},
+      {{320, 480}, {320, 480}, false, "inside"},
+      {{110, 345}, {110, 345}, false, "on the corner counts as inside"},
+      {{109.5, 480}, {109.5, 480}, true, "just left"},
+      {{530.5, 480}, {530.5, 480}, true, "just right"},
+      {{320, 344}, {320, 344}, true, "just above"},
+      {{320, 616}, {320, 616}, true, "just below"},
+      {{320, 480}, {322, 612}, false, "drag ending inside"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isTapOutside(c.start, c.end, area), c.outside) << c.why;
+}
+
+TEST(PopupKit, ATouchMovingMoreThanFiveBelongsToTheList) {
+  EXPECT_FALSE(isHandedToList({10, 10}, {10, 10}));
+  EXPECT_FALSE(isHandedToList({10, 10}, {15, 5}));
+  EXPECT_TRUE(isHandedToList({10, 10}, {15.5, 10}));
+  EXPECT_TRUE(isHandedToList({10, 10}, {10, 4}));
+}
+
+TEST(PopupKit, LongTextsAreCutAtTheByteLimit) {
+  const QString exact(384, QChar('a'));
+  EXPECT_EQ(shorten(exact, 384), exact);
+  const QString longer = exact + "b";
+  EXPECT_EQ(shorten(longer, 384), exact + "...");
+  EXPECT_EQ(byteLength(shorten(longer, 384)), 387);
+  // A character that the cut would split goes whole: the text stays valid.
+  const QString wide = QString(383, QChar('a')) + QString::fromUtf8("\xC3\xA9") + "zz";  // é is 2 bytes
+  EXPECT_EQ(shorten(wide, 384), QString(383, QChar('a')) + "...");
+  EXPECT_EQ(cutToBytes(QString::fromUtf8("ab\xE2\x82\xAC"), 4), "ab");  // € is 3 bytes
+  EXPECT_EQ(cutToBytes(QString::fromUtf8("ab\xE2\x82\xAC"), 5), QString::fromUtf8("ab\xE2\x82\xAC"));
+  EXPECT_EQ(cutToBytes("hello", 0), "");
+  EXPECT_EQ(byteLength(QString::fromUtf8("\xF0\x9F\x98\x80")), 4);
+}
+
+TEST(PopupKit, SheetFramesComeFromTheFrameTableOrNothing) {
+  EXPECT_TRUE(sheetFrame("sprites/noSuchSheet", 1).isNull());
+  EXPECT_TRUE(sheetFrame("sprites/avatars", 0).isNull());
+  EXPECT_TRUE(sheetFrame("sprites/avatars", 100000).isNull());
+}
