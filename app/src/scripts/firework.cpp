@@ -9,11 +9,11 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QRandomGenerator>
 #include <QTimer>
 #include <cmath>
 
 #include "src/popup/kit/popupKit.h"
+#include "src/scripts/helper.h"
 
 namespace firework {
 namespace {
@@ -224,9 +224,7 @@ void emitFirework(int repeats) {
   if (!a.fireworks) {
     a.stage = std::make_unique<QuickStage>(a.top);
     a.fireworks = std::make_unique<Fireworks>(burstArea(a.top->width(), a.top->height()), a.stage.get(),
-                                              makeQtClock(), [](int lo, int hi) {
-                                                return int(QRandomGenerator::global()->bounded(lo, hi + 1));
-                                              });
+                                              makeQtClock(), &appRandom::range);
   }
   a.fireworks->emitFirework(repeats);
 }

@@ -7,6 +7,7 @@ Item {
     property string normalSource
     property string pressedSource
     property bool crossFallback: true
+    property color fallbackColor: "#c8452a"
     signal clicked()
     width: 50; height: 52
 
@@ -20,10 +21,13 @@ Item {
         visible: picture.status === Image.Error || picture.status === Image.Null
         anchors.fill: parent
         radius: width / 2
-        color: area.pressed ? "#9a2a18" : "#c8452a"
+        color: area.pressed ? Qt.darker(button.fallbackColor, 1.3) : button.fallbackColor
         border.color: "white"; border.width: 3
         Rectangle { visible: button.crossFallback; anchors.centerIn: parent; width: parent.width * 0.55; height: 5; radius: 2; color: "white"; rotation: 45 }
         Rectangle { visible: button.crossFallback; anchors.centerIn: parent; width: parent.width * 0.55; height: 5; radius: 2; color: "white"; rotation: -45 }
+        // A tick, for buttons that accept.
+        Rectangle { visible: !button.crossFallback; x: parent.width * 0.2; y: parent.height * 0.55; width: parent.width * 0.3; height: 5; radius: 2; color: "white"; rotation: 45 }
+        Rectangle { visible: !button.crossFallback; x: parent.width * 0.32; y: parent.height * 0.45; width: parent.width * 0.5; height: 5; radius: 2; color: "white"; rotation: -50 }
     }
     MouseArea {
         id: area
