@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QEasingCurve>
+#include <QPointer>
 #include <QQuickItem>
 
 #include "popupTestSupport.h"
@@ -64,3 +66,119 @@ TEST(AlertMessage, TwoPillsGreenLeftRedRightNoClose) {
   EXPECT_EQ(alertMessage::group(), nullptr);
   flushDeletes();
 }
+
+TEST(AlertMessage, OnePillStandsOnTheCentreLineBesideTheCloseButton) {
+  for (int which : {1, 2}) {
+    SCOPED_TRACE(which);
+    QuickHarness h;
+    Outcome out;
+    if (which == 1)
+      alertMessage::show(h.view(), "Beg?", "The dealer decides.", QString("Beg"), std::nullopt, out.callback());
+    else
+      alertMessage::show(h.view(), "Leave?", "You will lose this game.", std::nullopt, QString("Leave"), out.callback());
+    QQuickItem* g = alertMessage::group();
+    finishEntrance(g);
+    QQuickItem* pill = h.find(which == 1 ? "pill1" : "pill2", g);
+    EXPECT_TRUE(pill->isVisible());
+    EXPECT_FALSE(h.find(which == 1 ? "pill2" : "pill1", g)->isVisible());
+    EXPECT_NEAR(centreOf(pill).x(), 320, 0.5);
+    // Green is button1 and red button2, whatever the labels say.
+    const QColor fill = pill->property("fill").value<QColor>();
+    EXPECT_EQ(which == 1 ? fill.greenF() > fill.redF() : fill.redF() > fill.greenF(), true);
+    ASSERT_TRUE(h.find("closeBtn", g)->isVisible());
+    h.tap(h.find("closeBtn", g));
+    EXPECT_EQ(out.calls, 1);
+    EXPECT_EQ(out.label, std::nullopt);
+    flushDeletes();
+  }
+}
+
+TEST(AlertMessage, TheBodyGrowsWithTheMessageUpToItsCap) {
+  QuickHarness h;
+  struct Case { QString message; bool pills; };
+  for (const Case& c : {Case{"Short.", false}, Case{"Short.", true}, Case{QString("line\n").repeated(40), false},
+                        Case{QString("line\n").repeated(40), true}}) {
+    alertMessage::show(h.view(), "T", c.message, c.pills ? std::optional<QString>("Okay") : std::nullopt,
+                       std::nullopt, [](std::optional<QString>) {});
+    QQuickItem* g = alertMessage::group();
+    finishEntrance(g);
+    const qreal textHeight = h.find("message", g)->height();
+    const qreal body = h.find("body", g)->height();
+    EXPECT_DOUBLE_EQ(body, std::min(120 + textHeight, 600.0) + (c.pills ? 90 : 0));
+    if (c.message.size() > 100) {
+      EXPECT_DOUBLE_EQ(body, c.pills ? 690 : 600);
+    }
+    EXPECT_DOUBLE_EQ(h.find("panel", g)->width(), 480);
+    EXPECT_DOUBLE_EQ(h.find("panel", g)->height(), body + 84);
+  }
+  alertMessage::remove();
+  flushDeletes();
+}
+
+TEST(AlertMessage, MessagesAreCutAfter384Bytes) {
+  QuickHarness h;
+  const QString exact(384, QChar('m'));
+  alertMessage::show(h.view(), std::nullopt, exact);
+  EXPECT_EQ(h.find("message", alertMessage::group())->property("text").toString(), exact);
+  alertMessage::show(h.view(), QString(500, QChar('t')), exact + "n");
+  QQuickItem* g = alertMessage::group();
+  EXPECT_EQ(h.find("message", g)->property("text").toString(), exact + "...");
+  // The title is never cut.
+  EXPECT_EQ(h.find("title", g)->property("text").toString(), QString(500, QChar('t')));
+  alertMessage::remove();
+  flushDeletes();
+}
+
+TEST(AlertMessage, ASecondShowReplacesTheFirstWithoutItsCallback) {
+  QuickHarness h;
+  Outcome first, second;
+  alertMessage::show(h.view(), "Beg", "Beg or stay?", QString("Beg"), QString("Stay"), first.callback());
+  QPointer<QQuickItem> old = alertMessage::group();
+  alertMessage::show(h.view(), "Warning", "Time is up.", QString("Okay"), std::nullopt, second.callback());
+  QQuickItem* g = alertMessage::group();
+  ASSERT_NE(g, old.data());
+  flushDeletes();
+  EXPECT_TRUE(old.isNull());
+  finishEntrance(g);
+  h.tap(h.find("pill1", g));
+  EXPECT_EQ(first.calls, 0);
+  EXPECT_EQ(second.label, std::optional<QString>("Okay"));
+  flushDeletes();
+}
+
+TEST(AlertMessage, TheCallbackMayOpenTheNextBoxAtOnce) {
+  QuickHarness h;
+  int second = 0;
+  alertMessage::show(h.view(), "One", "First", QString("Next"), std::nullopt, [&](std::optional<QString>) {
+    alertMessage::show(h.view(), "Two", "Second", QString("Okay"), std::nullopt, [&](std::optional<QString>) { ++second; });
+  });
+  finishEntrance(alertMessage::group());
+  h.tap(h.find("pill1", alertMessage::group()));
+  QQuickItem* g = alertMessage::group();
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(h.texts(g).contains("Second"));
+  alertMessage::remove();
+  EXPECT_EQ(second, 0);
+  flushDeletes();
+}
+
+TEST(AlertMessage, AViewThatIsDestroyedTakesTheBoxWithIt) {
+  QuickHarness h;
+  Outcome out;
+  auto* scene = new QQuickItem(h.view());
+  scene->setSize(h.view()->size());
+  alertMessage::show(scene, "Gone", "With the scene", QString("Okay"), std::nullopt, out.callback());
+  QPointer<QQuickItem> g = alertMessage::group();
+  ASSERT_TRUE(g);
+  delete scene;
+  EXPECT_TRUE(g.isNull());
+  EXPECT_EQ(alertMessage::group(), nullptr);
+  alertMessage::remove();  // nothing to do
+  EXPECT_EQ(out.calls, 0);
+  alertMessage::show(h.view(), "Again");
+  EXPECT_NE(alertMessage::group(), nullptr);
+  alertMessage::remove();
+  EXPECT_EQ(alertMessage::group(), nullptr);
+  flushDeletes();
+}
+
