@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "src/keys.h"
 #include "src/popup/kit/popupKit.h"
 
 namespace instructions {
@@ -45,7 +46,11 @@ QString pageText(const QString& page) {
     qWarning("page viewer: page html/%s is missing", qPrintable(page));
     return {};
   }
-  return QString::fromUtf8(file.readAll());
+  // Addresses are settings, not page text: the pages name them by placeholder.
+  QString text = QString::fromUtf8(file.readAll());
+  text.replace(QStringLiteral("{{WEB_SITE_HOST}}"), QString::fromUtf8(keys::WEB_SITE_HOST));
+  text.replace(QStringLiteral("{{SUPPORT_MAIL}}"), QString::fromUtf8(keys::SUPPORT_MAIL));
+  return text;
 }
 
 ViewerController::ViewerController(QString page) { load(page); }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "popupTestSupport.h"
 #include "quickHarness.h"
+#include "src/keys.h"
 #include "src/popup/instructions.h"
 
 using corvane::testing::QuickHarness;
@@ -134,20 +136,39 @@ TEST(Instructions, TappingALinkInTheTextHandsItToTheBrowser) {
   instructions::show(h.view(), QString("coc.html"));
   QQuickItem* text = h.find("pageText", instructions::group());
   ASSERT_NE(text, nullptr);
-  // Find the outside link on screen by asking the text where links are.
-  bool tapped = false;
-  for (int y = 0; y < int(text->height()) && !tapped; y += 4)
-    for (int x = 0; x < int(text->width()) && !tapped; x += 6) {
+  // Find the outside link by asking the text where links are, scroll it into view, tap it.
+  QPointF at(-1, -1);
+  for (int y = 0; y < int(text->height()) && at.x() < 0; y += 4)
+    for (int x = 0; x < int(text->width()) && at.x() < 0; x += 6) {
       QString link;
       QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x), Q_ARG(qreal, y));
-      if (link.startsWith("https:")) {
-        h.tapAt(text->mapToScene(QPointF(x, y)));
-        tapped = true;
-      }
+      if (link.startsWith("https:")) at = QPointF(x + 2, y + 2);
     }
-  ASSERT_TRUE(tapped);
+  ASSERT_GE(at.x(), 0);
+  QQuickItem* flick = text->parentItem()->parentItem();  // the page's scrolling view
+  flick->setProperty("contentY", qMax<qreal>(0, at.y() - 300));
+  QCoreApplication::processEvents();
+  h.tapAt(text->mapToScene(at));
   ASSERT_EQ(device.opened.size(), 1);
   EXPECT_EQ(device.opened[0].scheme(), "https");
   instructions::remove();
   flushDeletes();
+}
+
+TEST(Instructions, OurPagesAreCompleteAndTheirLinksLeadSomewhere) {
+  const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+  for (const QString page : {"instructions.html", "coc.html", "privatePolicy.html", "partnerSigns.html"}) {
+    SCOPED_TRACE(page.toStdString());
+    const QString text = instructions::pageText(page);
+    ASSERT_GT(text.size(), 500);
+    EXPECT_FALSE(text.contains("{{"));
+    for (auto m = href.globalMatch(text); m.hasNext();) {
+      const QString link = m.next().captured(1);
+      const QUrl url(link);
+      if (url.scheme() == "https" || url.scheme() == "mailto") continue;
+      EXPECT_FALSE(instructions::pageText(link).isEmpty()) << link.toStdString();
+    }
+  }
+  EXPECT_TRUE(instructions::pageText("coc.html").contains(QString("https://") + keys::WEB_SITE_HOST + "/code-of-conduct"));
+  EXPECT_TRUE(instructions::pageText("privatePolicy.html").contains(QString("mailto:") + keys::SUPPORT_MAIL));
 }
