@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -197,4 +198,19 @@ TEST(TextEntry, MissingArgumentsShowTheDefaults) {
   EXPECT_EQ(g->property("ctl").value<QObject*>()->property("maxLen").toInt(), 768);
   textEntry::remove();
   flushDeletes();
+}
+
+TEST(TextEntry, RemovingThePromptTakesItsErrorBoxAlong) {
+  QuickHarness h;
+  Done done;
+  Prompt p(h, done, 1, 20);
+  p.type("no_way");
+  p.pressReturn();
+  QPointer<QQuickItem> box = alertMessage::group();
+  ASSERT_TRUE(box);
+  textEntry::remove();
+  EXPECT_EQ(alertMessage::group(), nullptr);
+  flushDeletes();
+  EXPECT_TRUE(box.isNull());
+  EXPECT_TRUE(done.got.isEmpty());
 }
