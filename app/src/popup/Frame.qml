@@ -51,7 +51,7 @@ Item {
                         objectName: "picture"
                         visible: root.ctl.pictureSource !== ""
                         anchors.centerIn: parent
-                        width: 128; height: 128
+                        width: root.ctl.pictureSize.width; height: root.ctl.pictureSize.height
                         source: root.ctl.pictureSource
                         sourceClipRect: root.ctl.pictureRect
                         fillMode: Image.PreserveAspectFit

@@ -38,6 +38,7 @@ FrameController::FrameController(std::optional<int> avatarNumber, std::optional<
     sheet_ = QStringLiteral("sprites/shield");
     pictureRect_ = popupKit::sheetFrame(sheet_, *shieldNumber);
   }
+  if (!sheet_.isEmpty()) pictureSize_ = popupKit::sheetFrameSize(sheet_) * 0.8;
 }
 
 QVariantList FrameController::circles() const {

@@ -36,6 +36,7 @@ class FrameController : public popupKit::PopupController {
   Q_PROPERTY(QVariantList circles READ circles CONSTANT)
   Q_PROPERTY(QString pictureSource READ pictureSource CONSTANT)
   Q_PROPERTY(QRectF pictureRect READ pictureRect CONSTANT)
+  Q_PROPERTY(QSizeF pictureSize READ pictureSize CONSTANT)
  public:
   FrameController(std::optional<int> avatarNumber, std::optional<int> shieldNumber, OnPick onPick);
 
@@ -44,6 +45,8 @@ class FrameController : public popupKit::PopupController {
   // The sheet image of the picture, or empty for bare circles.
   QString pictureSource() const;
   QRectF pictureRect() const { return pictureRect_; }
+  // The picture is drawn at 0.8 of its frame's size.
+  QSizeF pictureSize() const { return pictureSize_; }
 
   // The end of a touch on circle `index` (0-based); (dx, dy): its end point from the
   // circle's centre.
@@ -57,6 +60,7 @@ class FrameController : public popupKit::PopupController {
  private:
   QString sheet_;
   QRectF pictureRect_;
+  QSizeF pictureSize_;
   OnPick onPick_;
 };
 

@@ -45,7 +45,20 @@ TEST(PopupKit, LongTextsAreCutAtTheByteLimit) {
   EXPECT_EQ(byteLength(QString::fromUtf8("\xF0\x9F\x98\x80")), 4);
 }
 
-TEST(PopupKit, SheetFramesComeFromTheFrameTableOrNothing) {
+TEST(PopupKit, SheetFramesComeFromTheFrameTable) {
+  EXPECT_EQ(sheetFrame("sprites/kitTestSheet", 1), QRectF(0, 0, 256, 240));
+  EXPECT_EQ(sheetFrame("sprites/kitTestSheet", 2), QRectF(256, 0, 256, 240));
+  EXPECT_EQ(sheetFrame("sprites/kitTestSheet", 3), QRectF(0, 240, 256, 240));
+  EXPECT_TRUE(sheetFrame("sprites/kitTestSheet", 4).isNull());
+  EXPECT_EQ(sheetFrameSize("sprites/kitTestSheet"), QSizeF(128, 120));
+  // A bare list of [x, y, w, h]; without a content size the frames count two pixels a unit.
+  EXPECT_EQ(sheetFrame("sprites/kitTestArray", 2), QRectF(100, 0, 100, 60));
+  EXPECT_EQ(sheetFrameSize("sprites/kitTestArray"), QSizeF(50, 30));
+  EXPECT_TRUE(sheetFrame("sprites/kitTestBroken", 1).isNull());
+  EXPECT_TRUE(sheetFrameSize("sprites/kitTestBroken").isEmpty());
+}
+
+TEST(PopupKit, SheetFramesOfMissingTablesAreNothing) {
   EXPECT_TRUE(sheetFrame("sprites/noSuchSheet", 1).isNull());
   EXPECT_TRUE(sheetFrame("sprites/avatars", 0).isNull());
   EXPECT_TRUE(sheetFrame("sprites/avatars", 100000).isNull());

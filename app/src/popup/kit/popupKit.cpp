@@ -159,6 +159,7 @@ namespace popupKit {
 namespace {
 
 QRectF rectFrom(const QJsonValue& v) {
+  // A frame is [x, y, w, h] or {x, y, width|w, height|h}.
   if (v.isArray()) {
     const QJsonArray a = v.toArray();
     if (a.size() >= 4) return QRectF(a[0].toDouble(), a[1].toDouble(), a[2].toDouble(), a[3].toDouble());
@@ -171,7 +172,12 @@ QRectF rectFrom(const QJsonValue& v) {
   return QRectF(o["x"].toDouble(), o["y"].toDouble(), w, h);
 }
 
-QList<QRectF> loadTable(const QString& sheet) {
+struct Table {
+  QList<QRectF> frames;
+  QSizeF content;
+};
+
+Table loadTable(const QString& sheet) {
   QFile file(QStringLiteral(":/") + sheet + QStringLiteral(".json"));
   if (!file.open(QIODevice::ReadOnly)) {
     qWarning("sprite sheet %s: frame table missing", qPrintable(sheet));
@@ -184,19 +190,29 @@ QList<QRectF> loadTable(const QString& sheet) {
     return {};
   }
   const QJsonArray frames = doc.isArray() ? doc.array() : doc.object().value("frames").toArray();
-  QList<QRectF> out;
-  for (const QJsonValue& f : frames) out << rectFrom(f);
+  Table out;
+  for (const QJsonValue& f : frames) out.frames << rectFrom(f);
+  const QJsonObject o = doc.object();
+  out.content = QSizeF(o.value("contentFrameWidth").toDouble(), o.value("contentFrameHeight").toDouble());
+  if (out.content.isEmpty() && !out.frames.isEmpty()) out.content = out.frames.first().size() / 2;
   return out;
+}
+
+const Table& table(const QString& sheet) {
+  static QHash<QString, Table> cache;
+  auto it = cache.find(sheet);
+  if (it == cache.end()) it = cache.insert(sheet, loadTable(sheet));
+  return *it;
 }
 
 }  // namespace
 
 QRectF sheetFrame(const QString& sheet, int number) {
-  static QHash<QString, QList<QRectF>> cache;
-  auto it = cache.find(sheet);
-  if (it == cache.end()) it = cache.insert(sheet, loadTable(sheet));
-  if (number < 1 || number > it->size()) return {};
-  return it->at(number - 1);
+  const Table& t = table(sheet);
+  if (number < 1 || number > t.frames.size()) return {};
+  return t.frames.at(number - 1);
 }
+
+QSizeF sheetFrameSize(const QString& sheet) { return table(sheet).content; }
 
 }  // namespace popupKit

@@ -94,5 +94,8 @@ namespace popupKit {
 // "<sheet>.json" in the resources (sheet as "sprites/avatars"); a null rectangle when the
 // table or the frame is missing.
 QRectF sheetFrame(const QString& sheet, int number);
+// The size in content units of one frame of the sheet (its table's content frame size,
+// else half its pixel size: the art is drawn at two pixels per unit).
+QSizeF sheetFrameSize(const QString& sheet);
 
 }  // namespace popupKit
