@@ -74,6 +74,7 @@ void Startup::begin(int logoMs) {
   timer_.stop();
   timer_.disconnect(this);
   timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire up to 5 % early
   timer_.setInterval(logoMs);
   connect(&timer_, &QTimer::timeout, this, &Startup::afterLogo);
   timer_.start();
