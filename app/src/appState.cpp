@@ -1,18 +1,16 @@
 #include "src/appState.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QJsonDocument>
 #include <QQmlEngine>
 #include <QSet>
 
 #include "src/keys.h"
 #include "src/qmlRegistry.h"
+#include "src/scripts/helper.h"
 
 namespace corvane {
 
 namespace {
-constexpr const char* kTextTablePath = ":/src/data/localization.json";
 
 QVariantList rgbaList(const Rgba& c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -25,23 +23,16 @@ QColor tagColor(char kind) {
 }
 
 QJsonObject readTextTable() {
-  QFile f(QString::fromLatin1(kTextTablePath));
-  if (!f.open(QIODevice::ReadOnly)) {
-    qWarning().noquote() << "Corvane: the text table src/data/localization.json is missing from the"
-                            " app's resources; table texts stay empty";
+  const std::optional<QJsonValue> table = GetTableData(QStringLiteral("src/data/localization.json"));
+  if (!table) return {};  // GetTableData has said why
+  if (!table->isObject()) {
+    qWarning().noquote() << "Corvane: the text table src/data/localization.json is not a JSON object;"
+                            " table texts stay empty";
     return {};
   }
-  QJsonParseError err{};
-  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
-  if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-    qWarning().noquote() << "Corvane: the text table src/data/localization.json is not a JSON object"
-                         << (err.error != QJsonParseError::NoError
-                                 ? QStringLiteral("(%1 at offset %2)").arg(err.errorString()).arg(err.offset)
-                                 : QString())
-                         << "; table texts stay empty";
-    return {};
-  }
-  return doc.object();
+  if (!table->toObject().value(QStringLiteral("en")).isObject())
+    qWarning().noquote() << "Corvane: the text table src/data/localization.json has no \"en\" texts";
+  return table->toObject();
 }
 
 void registerAppState() {
