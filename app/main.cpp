@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "config.h"
 #include "src/appState.h"
@@ -47,7 +49,23 @@ long peakRssKb() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QGuiApplication app(argc, argv);
+  // Qt Quick reads "--device=NAME" from the arguments as its scene graph backend, so the
+  // "=" form of our option is split in two before Qt sees it.
+  std::vector<std::string> split;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i > 0 && a.rfind("--device=", 0) == 0) {
+      split.push_back("--device");
+      split.push_back(a.substr(9));
+    } else {
+      split.push_back(a);
+    }
+  }
+  std::vector<char*> args;
+  for (std::string& a : split) args.push_back(a.data());
+  args.push_back(nullptr);
+  int argCount = int(split.size());
+  QGuiApplication app(argCount, args.data());
   QGuiApplication::setApplicationName(QString::fromLatin1(config::kBuild.appName));
   QGuiApplication::setApplicationVersion(QString::fromLatin1(config::kBuild.version));
   QGuiApplication::setOrganizationDomain(QStringLiteral("tavisk.com"));
@@ -114,6 +132,8 @@ int main(int argc, char* argv[]) {
 #endif
 
   if (probe && window) {
+    std::printf("corvane-startup content %gx%g window %dx%d\n", area.width, area.height,
+                windowSize.width(), windowSize.height());
     // For the start-up benchmark: when the first frame is on screen and when the
     // launcher is entered (steady clock, as the benchmark reads it), then quit.
     QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
