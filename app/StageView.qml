@@ -27,22 +27,27 @@ Item {
             anchors.fill: parent
             active: SceneManager.backgroundReady
             sourceComponent: Rectangle {
+                id: bg
                 objectName: "_BG"
                 anchors.centerIn: parent
                 width: AppState.sW
                 height: AppState.sH
                 color: "#1d3b2a"
                 property url tile: SceneManager.wallpaperSource
-                Image {
-                    objectName: "_BGTile"
-                    anchors.fill: parent
-                    source: parent.tile
-                    visible: source != ""
-                    fillMode: Image.Tile
-                    // One tile covers 512 x 512 content units.
-                    sourceSize: Qt.size(512, 512)
-                    horizontalAlignment: Image.AlignLeft
-                    verticalAlignment: Image.AlignTop
+                clip: true
+                // One tile covers 512 x 512 content units, whatever its pixel size.
+                Repeater {
+                    objectName: "_BGTiles"
+                    model: bg.tile != "" ? Math.ceil(bg.width / 512) * Math.ceil(bg.height / 512) : 0
+                    Image {
+                        readonly property int columns: Math.ceil(bg.width / 512)
+                        x: (index % columns) * 512
+                        y: Math.floor(index / columns) * 512
+                        width: 512
+                        height: 512
+                        source: bg.tile
+                        objectName: "_BGTile"
+                    }
                 }
             }
         }

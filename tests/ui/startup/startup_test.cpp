@@ -113,6 +113,16 @@ TEST_F(StartupScreen, LaysTheStoredWallpaperTileOrTileOne) {
     ASSERT_NE(bg, nullptr);
     if (QFile::exists(resource)) {
       EXPECT_EQ(bg->property("tile").toUrl(), QUrl(QStringLiteral("qrc") + resource));
+      // 640 x 960 takes two columns and two rows of 512-unit tiles.
+      int tiles = 0;
+      for (QQuickItem* t : bg->childItems()) {
+        if (t->objectName() != QLatin1String("_BGTile")) continue;
+        ++tiles;
+        EXPECT_EQ(t->width(), 512);
+        EXPECT_EQ(t->height(), 512);
+        EXPECT_EQ(int(t->x()) % 512, 0);
+      }
+      EXPECT_EQ(tiles, 4);
     } else {
       // Until the art is there: a plain background and a clear message, no crash.
       EXPECT_TRUE(bg->property("tile").toUrl().isEmpty());

@@ -95,7 +95,8 @@ TEST(ScreenMetrics, ScreensOfRatioTwoLandInTheTallBand) {
     EXPECT_EQ(m.yOffset, 80) << pw << "x" << ph;
     EXPECT_FALSE(m.isShort) << pw << "x" << ph;
   }
-  for (auto [pw, ph] : {std::pair{640, 960}, {1080, 1620}, {1280, 1920}, {2048, 3072}}) {
+  // 1274 x 1911 and 624 x 936 give a content area whose quotient rounds to just below 1.5.
+  for (auto [pw, ph] : {std::pair{640, 960}, {1080, 1620}, {1280, 1920}, {2048, 3072}, {1274, 1911}, {624, 936}}) {
     const corvane::ScreenMetrics m = corvane::screenMetrics(contentArea(pw, ph));
     EXPECT_EQ(m.aspectRatio, 1.5) << pw << "x" << ph;
     EXPECT_TRUE(m.isShort) << pw << "x" << ph;
