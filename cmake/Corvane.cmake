@@ -36,7 +36,8 @@ endfunction()
 function(corvane_quick_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE corvane_quicktest ${T_LIBS})
+  # corvane_core directly: its objects (resources, QML registrars) must all be linked.
+  target_link_libraries(${name} PRIVATE corvane_quicktest corvane_core ${T_LIBS})
   corvane_warnings(${name})
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -30,5 +30,8 @@ TEST(QuickHarness, ReportsABadViewInsteadOfCrashing) {
   QuickHarness h;
   EXPECT_EQ(h.load(QStringLiteral("qrc:/no/such/View.qml")), nullptr);
   EXPECT_FALSE(h.lastError().isEmpty());
-  EXPECT_TRUE(h.screenshot(QStringLiteral("off")).isEmpty());
+  const QByteArray saved = qgetenv("CORVANE_SCREENSHOTS");
+  qunsetenv("CORVANE_SCREENSHOTS");
+  EXPECT_TRUE(h.screenshot(QStringLiteral("off")).isEmpty());  // screenshots are off
+  if (!saved.isEmpty()) qputenv("CORVANE_SCREENSHOTS", saved);
 }

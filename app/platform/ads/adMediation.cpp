@@ -1,0 +1,106 @@
+#include "platform/ads/adMediation.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+AdMediation& AdMediation::instance() {
+  static AdMediation* plugin = new AdMediation;
+  return *plugin;
+}
+
+void AdMediation::start(const QString& sdkKey, bool, bool, Handler handler) {
+  handler_ = std::move(handler);
+  started_ = true;
+  if (sdkKey.isEmpty()) qWarning("Advertising started without an SDK key");
+  QTimer::singleShot(0, this, [this] { report(Phase::Init, Kind::Banner); });
+}
+
+void AdMediation::report(Phase phase, Kind kind) {
+  if (handler_) handler_(Event{phase, kind});
+}
+
+void AdMediation::load(Kind kind, const QString& iosUnitId, const QString& androidUnitId) {
+  if (!started_) return;
+  bool& loading = kind == Kind::Banner ? bannerLoading_ : interLoading_;
+  if (loading) return;
+  loading = true;
+  const bool haveUnit = !iosUnitId.isEmpty() || !androidUnitId.isEmpty();
+  QTimer::singleShot(loadDelayMs_, this, [this, kind, haveUnit, generation = generation_] {
+    if (generation != generation_) return;
+    (kind == Kind::Banner ? bannerLoading_ : interLoading_) = false;
+    if (!haveUnit) {
+      report(Phase::Failed, kind);
+      return;
+    }
+    (kind == Kind::Banner ? bannerLoaded_ : interLoaded_) = true;
+    report(Phase::Loaded, kind);
+  });
+}
+
+bool AdMediation::isLoaded(Kind kind) const {
+  return kind == Kind::Banner ? bannerLoaded_ : interLoaded_;
+}
+
+QQuickItem* AdMediation::createView(const QString& url) {
+  if (!overlayParent_) return nullptr;
+  QQmlEngine* engine = qmlEngine(overlayParent_);
+  if (!engine) engine = qmlEngine(overlayParent_->window() ? overlayParent_->window()->contentItem() : nullptr);
+  if (!engine) {
+    static QQmlEngine* own = new QQmlEngine;
+    engine = own;
+  }
+  QQmlComponent component(engine, QUrl(url));
+  if (component.isError()) {
+    qWarning("House ad view %s could not be loaded: %s", qPrintable(url), qPrintable(component.errorString()));
+    return nullptr;
+  }
+  auto* item = qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"plugin", QVariant::fromValue(this)}}));
+  if (!item) {
+    qWarning("House ad view %s could not be made: %s", qPrintable(url), qPrintable(component.errorString()));
+    return nullptr;
+  }
+  item->setParentItem(overlayParent_);
+  item->setZ(10000);  // above every scene and popup, as a native ad view would be
+  return item;
+}
+
+void AdMediation::showBannerAtBottom() {
+  if (!bannerLoaded_ || banner_) return;
+  banner_ = createView(QStringLiteral("qrc:/platform/ads/HouseBanner.qml"));
+  report(Phase::Displayed, Kind::Banner);
+}
+
+void AdMediation::showInterstitial() {
+  if (!interLoaded_ || interstitial_) return;
+  interLoaded_ = false;  // an interstitial is shown once
+  interstitial_ = createView(QStringLiteral("qrc:/platform/ads/HouseInterstitial.qml"));
+  report(Phase::Displayed, Kind::Interstitial);
+}
+
+void AdMediation::hideBanner() {
+  if (banner_) banner_->deleteLater();
+  banner_ = nullptr;
+}
+
+void AdMediation::clickAd(int kind) {
+  report(Phase::Clicked, kind == 0 ? Kind::Banner : Kind::Interstitial);
+}
+
+void AdMediation::closeInterstitial() {
+  if (!interstitial_) return;
+  interstitial_->deleteLater();
+  interstitial_ = nullptr;
+  report(Phase::Closed, Kind::Interstitial);
+}
+
+void AdMediation::resetForTests() {
+  hideBanner();
+  if (interstitial_) interstitial_->deleteLater();
+  interstitial_ = nullptr;
+  handler_ = nullptr;
+  ++generation_;
+  started_ = bannerLoaded_ = interLoaded_ = bannerLoading_ = interLoading_ = false;
+}
+
+void AdMediation::setOverlayParent(QQuickItem* parent) { overlayParent_ = parent; }
