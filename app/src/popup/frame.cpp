@@ -1,5 +1,6 @@
 #include "src/popup/frame.h"
 
+#include "src/appState.h"
 #include "src/scripts/sfx.h"
 
 namespace frame {
@@ -10,24 +11,9 @@ popupKit::Slot& slot() {
   return s;
 }
 
-QList<Gradient>& list() {
-  static QList<Gradient> g = {
-      {QStringLiteral("Dark Grey"), QColor::fromRgbF(0.3f, 0.3f, 0.33f, 0.95f), QColor::fromRgbF(0.18f, 0.18f, 0.2f, 0.95f)},
-      {QStringLiteral("Blue Grey"), QColor::fromRgbF(0.8f, 0.9f, 1.0f, 0.9f), QColor::fromRgbF(0.7f, 0.8f, 0.95f, 0.9f)},
-      {QStringLiteral("Pastel Pink"), QColor::fromRgbF(0.95f, 0.8f, 0.9f, 0.9f), QColor::fromRgbF(0.9f, 0.7f, 0.8f, 0.9f)},
-      {QStringLiteral("Sunset"), QColor::fromRgbF(1.0f, 0.6f, 0.2f, 0.9f), QColor::fromRgbF(0.9f, 0.3f, 0.5f, 0.9f)},
-      {QStringLiteral("Ocean Blue"), QColor::fromRgbF(0.7f, 0.9f, 1.0f, 0.9f), QColor::fromRgbF(0.2f, 0.6f, 1.0f, 0.9f)},
-      {QStringLiteral("Green"), QColor::fromRgbF(0.2f, 0.8f, 0.3f, 0.9f), QColor::fromRgbF(0.1f, 0.4f, 0.2f, 0.9f)},
-  };
-  return g;
-}
-
 constexpr qreal kRadius = 80;
 
 }  // namespace
-
-const QList<Gradient>& gradients() { return list(); }
-void setGradients(QList<Gradient> g) { list() = std::move(g); }
 
 FrameController::FrameController(std::optional<int> avatarNumber, std::optional<int> shieldNumber, OnPick onPick)
     : onPick_(std::move(onPick)) {
@@ -43,8 +29,9 @@ FrameController::FrameController(std::optional<int> avatarNumber, std::optional<
 
 QVariantList FrameController::circles() const {
   QVariantList out;
-  for (const Gradient& g : gradients())
-    out << QVariantMap{{"name", g.name}, {"color1", g.color1}, {"color2", g.color2}};
+  auto colour = [](const corvane::Rgba& c) { return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a)); };
+  for (const corvane::FrameGradient& g : corvane::frameGradients())
+    out << QVariantMap{{"name", QString::fromUtf8(g.name)}, {"color1", colour(g.color1)}, {"color2", colour(g.color2)}};
   return out;
 }
 
@@ -54,7 +41,7 @@ QString FrameController::pictureSource() const {
 }
 
 void FrameController::circleReleased(int index, qreal sx, qreal sy, qreal ex, qreal ey, qreal dx, qreal dy) {
-  if (!isLive() || index < 0 || index >= gradients().size()) return;
+  if (!isLive() || index < 0 || index >= int(corvane::frameGradients().size())) return;
   if (popupKit::isHandedToList(QPointF(sx, sy), QPointF(ex, ey))) return;
   if (dx * dx + dy * dy > kRadius * kRadius) return;
   sfx::play(QStringLiteral("button"));

@@ -15,17 +15,6 @@ namespace frame {
 
 using OnPick = std::function<void(std::optional<int> index)>;
 
-struct Gradient {
-  QString name;
-  QColor color1;  // top
-  QColor color2;  // bottom
-};
-
-// The frame gradients, in order (index 1 first). They start as the app's six; the app
-// state hands over its own list at start-up.
-const QList<Gradient>& gradients();
-void setGradients(QList<Gradient> list);
-
 // avatarNumber / shieldNumber: the picture drawn on every circle, or nullopt for none.
 void show(QQuickItem* view, std::optional<int> avatarNumber, std::optional<int> shieldNumber, OnPick onPick);
 void remove();
@@ -40,7 +29,7 @@ class FrameController : public popupKit::PopupController {
  public:
   FrameController(std::optional<int> avatarNumber, std::optional<int> shieldNumber, OnPick onPick);
 
-  // One entry per gradient: {name, color1, color2}.
+  // One entry per gradient of the app state's _Gradients: {name, color1, color2}.
   QVariantList circles() const;
   // The sheet image of the picture, or empty for bare circles.
   QString pictureSource() const;

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "src/popup/kit/popupKit.h"
+#include "src/scenes/sceneManager.h"
 #include "src/scripts/helper.h"
 
 namespace firework {
@@ -217,6 +218,8 @@ void setStage(QQuickItem* top) {
 
 void emitFirework(int repeats) {
   AppFirework& a = app();
+  // Without a stage of its own the firework goes on the top level, above every scene.
+  if (!a.top) a.top = corvane::SceneManager::instance().topLayer();
   if (!a.top) {
     qWarning("firework: no stage to draw on");
     return;

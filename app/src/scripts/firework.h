@@ -93,8 +93,8 @@ class Fireworks {
   int remaining_ = 0;
 };
 
-// The app's firework, drawn on `stage` (the item above every scene); the burst area is
-// fixed from the stage's size on the first emit.
+// The app's firework, drawn on `stage` (by default the scene layer's top level, above
+// every scene); the burst area is fixed from the stage's size on the first emit.
 void setStage(QQuickItem* stage);
 void emitFirework(int repeats);
 

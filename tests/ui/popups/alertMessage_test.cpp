@@ -7,6 +7,7 @@
 #include "popupTestSupport.h"
 #include "quickHarness.h"
 #include "src/popup/alertMessage.h"
+#include "src/scenes/sceneManager.h"
 
 using corvane::testing::QuickHarness;
 using namespace popupTest;
@@ -182,3 +183,18 @@ TEST(AlertMessage, AViewThatIsDestroyedTakesTheBoxWithIt) {
   flushDeletes();
 }
 
+
+TEST(AlertMessage, WithoutAViewTheBoxStaysAtTheTopLevel) {
+  QuickHarness h;
+  auto* top = new QQuickItem(h.view());
+  top->setSize(h.view()->size());
+  corvane::SceneManager::instance().setTopLayer(top);
+  alertMessage::show(nullptr, "Above", "every scene");
+  ASSERT_NE(alertMessage::group(), nullptr);
+  EXPECT_EQ(alertMessage::group()->parentItem(), top);
+  alertMessage::remove();
+  corvane::SceneManager::instance().setTopLayer(nullptr);
+  alertMessage::show(nullptr, "Nowhere");  // no top level: a console message
+  EXPECT_EQ(alertMessage::group(), nullptr);
+  flushDeletes();
+}

@@ -5,6 +5,7 @@
 
 #include "popupTestSupport.h"
 #include "quickHarness.h"
+#include "src/scenes/sceneManager.h"
 #include "src/scripts/firework.h"
 
 using corvane::testing::QuickHarness;
@@ -62,10 +63,18 @@ TEST(FireworkOnScreen, BurstsAreParticleEmittersAboveTheScreenAndANewFireworkRep
   EXPECT_FALSE(c->running);
 }
 
-TEST(FireworkOnScreen, WithoutAStageNothingHappens) {
+TEST(FireworkOnScreen, TheAppsFireworkGoesAboveEveryScene) {
+  corvane::SceneManager::instance().setTopLayer(nullptr);
   firework::setStage(nullptr);
-  firework::emitFirework(3);  // a console message, no crash
+  firework::emitFirework(3);  // nowhere to draw: a console message, no crash
   QuickHarness h;
+  auto* top = new QQuickItem(h.view());
+  top->setSize(h.view()->size());
+  corvane::SceneManager::instance().setTopLayer(top);
+  firework::emitFirework(0);
+  ASSERT_EQ(top->childItems().size(), 1);
+  EXPECT_EQ(top->childItems()[0]->objectName(), "fireworkGroup");
+  corvane::SceneManager::instance().setTopLayer(nullptr);
   firework::setStage(h.view());
   firework::emitFirework(0);
   bool found = false;

@@ -6,14 +6,6 @@
 
 #include "src/scripts/sfx.h"
 
-// The app's resources sit in an object file of a static library that nothing else
-// references, so the linker would drop them from this program; pull them in by name.
-static int initAppResources() {
-  Q_INIT_RESOURCE(corvane_resources);
-  return 0;
-}
-static const int appResourcesReady = initAppResources();
-
 namespace popupTest {
 
 void finishEntrance(QQuickItem* group) {

@@ -1,5 +1,7 @@
 #include "src/popup/kit/popupKit.h"
 
+#include "src/scenes/sceneManager.h"
+
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -36,6 +38,8 @@ QQmlEngine* engineFor(QQuickItem* view) {
 QQuickItem* Slot::open(QQuickItem* view, const QString& qmlUrl, QObject* controller,
                        QVariantMap properties) {
   close();
+  // A popup that no caller inserts stays at the top level, above every scene.
+  if (!view) view = corvane::SceneManager::instance().topLayer();
   if (!view) {
     qWarning("popup %s: no view to open in", qPrintable(qmlUrl));
     delete controller;

@@ -20,7 +20,8 @@ class PopupController;
 // then answers null, as it does after close().
 class Slot {
  public:
-  // Closes a live instance (no callback), then builds `qmlUrl` inside `view` with the
+  // Closes a live instance (no callback), then builds `qmlUrl` inside `view` (null: the
+  // top level above every scene) with the
   // given controller (exposed to the view as `ctl`, owned by the instance) and initial
   // properties. Returns the new group, or null when the view cannot be built.
   QQuickItem* open(QQuickItem* view, const QString& qmlUrl, QObject* controller,
