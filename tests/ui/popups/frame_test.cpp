@@ -79,6 +79,7 @@ TEST(Frame, CloseButtonCallsBackBeforeClosing) {
   frame::show(h.view(), 12, std::nullopt, picks.callback());
   QQuickItem* g = frame::group();
   finishEntrance(g);
+  h.screenshot("frame-avatar");
   h.tap(h.find("closeBtn", g));
   ASSERT_EQ(picks.got.size(), 1);
   EXPECT_EQ(picks.got[0], std::nullopt);
