@@ -49,7 +49,7 @@ void cornerIndex(QPainter& p, int k, Suit s) {
 
 // Pip centres of the number cards inside the 100 x 145 face.
 std::vector<QPointF> pipLayout(int k) {
-  const double L = 35, C = 50, R = 65;
+  const double L = k >= 9 ? 32 : 35, C = 50, R = k >= 9 ? 68 : 65;
   const double y0 = 30, y4 = 115, ym = (y0 + y4) / 2;
   const double y1 = y0 + (y4 - y0) / 3, y2 = y0 + 2 * (y4 - y0) / 3;
   switch (k) {
@@ -460,7 +460,7 @@ void drawCardFace(QPainter& p, int id) {
   } else if (k >= 11) {
     drawCourt(p, k, s);
   } else {
-    for (const QPointF& c : pipLayout(k)) pip(p, s, c, k >= 9 ? 18.5 : 21, c.y() > H / 2 + 1);
+    for (const QPointF& c : pipLayout(k)) pip(p, s, c, k >= 9 ? 17 : 21, c.y() > H / 2 + 1);
   }
 }
 

@@ -733,6 +733,10 @@ void drawAvatar(QPainter& p, int frame) {
   QPainterPath clip;
   clip.addEllipse(kAvC, kAvR, kAvR);
   p.setClipPath(clip, Qt::IntersectClip);
+  // A little larger than drawn, so the face reads well in the small seat badges.
+  p.translate(64, 62);
+  p.scale(1.1, 1.1);
+  p.translate(-64, -60);
   const int i = frame - 1;  // groups of five: two people, three creatures
   const int group = i / 5, slot = i % 5;
   if (slot < 2) {

@@ -173,11 +173,10 @@ void makeLogos(Output& out) {
     QImage img = canvas(384, 306);
     QPainter p;
     begin(p, img);
-    QRadialGradient halo(QPointF(192, 120), 150);
+    QRadialGradient halo(QPointF(192, 122), 120);
     halo.setColorAt(0, QColor(0xFF, 0xE0, 0x90, 90));
     halo.setColorAt(1, QColor(0xFF, 0xE0, 0x90, 0));
-    p.setBrush(halo);
-    p.drawEllipse(QPointF(192, 120), 150, 130);
+    p.fillRect(QRectF(0, 0, 384, 306), halo);
     brandMark(p, QPointF(192, 112), 150);
     wordmark(p, QStringLiteral("Corvane"), QPointF(192, 240), 68, QColor(0xFF, 0xE6, 0x9A),
              QColor(0xE0, 0x9A, 0x1E), QColor(0x3A, 0x1E, 0x10));
