@@ -118,10 +118,12 @@ void courtHalf(QPainter& p, int k, Suit s) {
 
   // Robe: shoulders reaching the middle line.
   QPainterPath body;
-  body.moveTo(24, 72.5);
-  body.cubicTo(24, 60, 32, 53, 42, 51);
+  body.moveTo(33, 72.5);
+  body.lineTo(26, 59);
+  body.quadTo(28, 52.5, 42, 51);
   body.lineTo(58, 51);
-  body.cubicTo(68, 53, 76, 60, 76, 72.5);
+  body.quadTo(72, 52.5, 74, 59);
+  body.lineTo(67, 72.5);
   body.closeSubpath();
   QLinearGradient bg(0, 50, 0, 72.5);
   bg.setColorAt(0, robe.lighter(120));
@@ -129,6 +131,10 @@ void courtHalf(QPainter& p, int k, Suit s) {
   p.setBrush(bg);
   p.setPen(QPen(ink, 0.8));
   p.drawPath(body);
+  p.setPen(QPen(robe.darker(140), 0.9));
+  p.drawLine(QPointF(31, 58), QPointF(35.5, 72.5));
+  p.drawLine(QPointF(69, 58), QPointF(64.5, 72.5));
+  p.setPen(QPen(ink, 0.8));
   // Collar and trim.
   p.setBrush(trim);
   QPainterPath collar;

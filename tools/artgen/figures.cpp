@@ -1428,12 +1428,27 @@ void drawEmote(QPainter& p, int frame) {
       drawText(p, q ? QStringLiteral("?") : QStringLiteral("!"), QPointF(32, 28), 28, Qt::white, true);
       break;
     }
-    case 47:  // a fanned hand
-      miniCard(p, QPointF(18, 38), -24, QStringLiteral("A"), Suit::Clubs, QColor(0x44, 0x44, 0x50));
-      miniCard(p, QPointF(27, 34), -8, QStringLiteral("K"), Suit::Diamonds, QColor(0x44, 0x44, 0x50));
-      miniCard(p, QPointF(37, 34), 8, QStringLiteral("Q"), Suit::Spades, QColor(0x44, 0x44, 0x50));
-      miniCard(p, QPointF(46, 38), 24, QStringLiteral("J"), Suit::Hearts, QColor(0x44, 0x44, 0x50));
+    case 47: {  // a fanned hand, each card's corner showing
+      const struct { const char* rank; Suit suit; } hand[4] = {
+          {"A", Suit::Clubs}, {"K", Suit::Diamonds}, {"Q", Suit::Spades}, {"J", Suit::Hearts}};
+      for (int i = 0; i < 4; ++i) {
+        p.save();
+        p.translate(32, 60);
+        p.scale(0.85, 0.85);
+        p.rotate(-28 + i * 19);
+        p.setPen(QPen(QColor(0x44, 0x44, 0x50), 1.3));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(-11, -50, 24, 34), 3.5, 3.5);
+        const QColor c = suitColor(hand[i].suit);
+        drawText(p, QLatin1String(hand[i].rank), QPointF(-4.5, -43), 9, c, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawPath(suitPath(hand[i].suit, QPointF(-4.5, -34.5), 7));
+        p.drawPath(suitPath(hand[i].suit, QPointF(3, -26), 10));
+        p.restore();
+      }
       break;
+    }
     case 48:
       glossyDisc(p, QPointF(32, 32), 27, QColor(0x2A, 0x2C, 0x4A));
       drawFeather(p, QPointF(44, 10), QPointF(20, 54), 12, QColor(0xF0, 0xC8, 0x5A), QColor(0xFF, 0xF4, 0xD0));
