@@ -420,7 +420,7 @@ constexpr double LH = 48;
 
 void drawLikeHeart(QPainter& p, int frame) {
   // More likes, a fuller and brighter heart with more sparks around it.
-  const double size = 30 + frame * 2.2;
+  const double size = 28 + frame * 2.0;
   const QColor base = mix(QColor(0xE0, 0x4A, 0x64), QColor(0xFF, 0x1E, 0x56), (frame - 1) / 4.0);
   if (frame >= 3) {
     QRadialGradient glow(QPointF(24, 25), 24);
