@@ -134,7 +134,7 @@ std::optional<QJsonObject> parseBody(const QByteArray& body, Reply* error) {
 
 Backend::Backend(store::Store& store, ServiceSettings settings, Options options)
     : store_(store), settings_(std::move(settings)), options_(std::move(options)),
-      now_([] { return QDateTime::currentMSecsSinceEpoch(); }) {
+      now_(options_.clock ? options_.clock : [] { return QDateTime::currentMSecsSinceEpoch(); }) {
   const QString words = options_.badWordsPath.isEmpty() ? QStringLiteral(CORVANE_DEFAULT_BADWORDS) : options_.badWordsPath;
   if (!profanity_.load(words))
     qWarning().noquote() << "backend: no bad-word list at" << words << "- only the fixed patterns apply";

@@ -63,12 +63,11 @@ class Backend : public SessionAuthority {
     QString badWordsPath;                              // empty: the app's list in the source tree
     qint64 sessionLifetimeMs = 24LL * 3600 * 1000;
     QUrl publicUrl;                                    // where the reset form is served
+    std::function<qint64()> clock;                     // ms since the epoch; empty: the wall clock
   };
 
   Backend(store::Store& store, ServiceSettings settings, Options options);
 
-  // Tests move time; the program uses the wall clock.
-  void setClock(std::function<qint64()> nowMs) { now_ = std::move(nowMs); }
   qint64 now() const { return now_(); }
   void setPublicUrl(const QUrl& url) { options_.publicUrl = url; }
 
