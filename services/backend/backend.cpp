@@ -657,6 +657,7 @@ Reply Backend::updateStatistics(const Player& p, const QJsonObject& body) {
     }
     return true;
   });
+  boardsChanged();
   if (!ok) return internalError();
   return okReply({});
 }
@@ -695,8 +696,40 @@ Reply Backend::getLeaderboard(const Player&, const QJsonObject& body) {
   const qint64 max = r.integer("MaxResultsCount", 1, 100, false, 10);
   if (!r.ok()) return badRequest(r.error());
   if (!stats::hasLeaderboard(name)) return invalidValue(QStringLiteral("no leaderboard %1").arg(name));
-  return okReply(QJsonObject{{"Leaderboard", leaderboardRows(name, currentVersionKey(name), int(start), int(max))},
-                             {"Version", boardVersion(name)}});
+  const qint64 version = currentVersionKey(name);
+  // Boards are read far more often than games end: the reply is kept until the next write.
+  const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(version).arg(start).arg(max);
+  if (auto it = boardReplies_.constFind(key); it != boardReplies_.constEnd()) return *it;
+  const Reply reply = okReply(QJsonObject{{"Leaderboard", leaderboardRows(name, version, int(start), int(max))},
+                                          {"Version", boardVersion(name)}});
+  if (boardReplies_.size() > 512) boardReplies_.clear();
+  boardReplies_.insert(key, reply);
+  return reply;
+}
+
+qint64 Backend::rankOn(const QString& statistic, qint64 version, qint64 value, const QString& id) {
+  const QString key = statistic + QLatin1Char('|') + QString::number(version);
+  auto it = boards_.find(key);
+  if (it == boards_.end()) {
+    SortedBoard b;
+    QSqlQuery& q = store_.prepare(QStringLiteral("SELECT value, backend_id FROM stats WHERE name = ? AND version = ?"));
+    q.bindValue(0, statistic);
+    q.bindValue(1, version);
+    if (store_.exec(q))
+      while (q.next()) b.rows.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+    q.finish();
+    std::sort(b.rows.begin(), b.rows.end(), [](const auto& x, const auto& y) { return x > y; });
+    it = boards_.insert(key, std::move(b));
+  }
+  const auto& rows = it->rows;
+  const auto pos = std::lower_bound(rows.begin(), rows.end(), std::make_pair(value, id),
+                                    [](const auto& x, const auto& y) { return x > y; });
+  return qint64(pos - rows.begin());
+}
+
+qint64 Backend::boardSize(const QString& statistic, qint64 version) {
+  rankOn(statistic, version, 0, QString());
+  return qint64(boards_.value(statistic + QLatin1Char('|') + QString::number(version)).rows.size());
 }
 
 Reply Backend::getLeaderboardAroundPlayer(const Player& p, const QJsonObject& body) {
@@ -717,15 +750,11 @@ Reply Backend::getLeaderboardAroundPlayer(const Player& p, const QJsonObject& bo
   if (q.next()) {
     const qint64 v = q.value(0).toLongLong();
     q.finish();
-    rank = store_.scalar(QStringLiteral("SELECT COUNT(*) FROM stats WHERE name = ? AND version = ? AND "
-                                        "(value > ? OR (value = ? AND backend_id > ?))"),
-                         {name, version, v, v, target})
-               .toLongLong();
+    rank = rankOn(name, version, v, target);
   } else {
     q.finish();
     // Without a row the player stands after everyone on the board.
-    rank = store_.scalar(QStringLiteral("SELECT COUNT(*) FROM stats WHERE name = ? AND version = ?"), {name, version})
-               .toLongLong();
+    rank = boardSize(name, version);
   }
   const qint64 start = std::max<qint64>(0, rank - (max - 1) / 2);
   return okReply(QJsonObject{{"Leaderboard", leaderboardRows(name, version, int(start), int(max))},
@@ -837,6 +866,7 @@ Reply Backend::getTitleNews(const Player&, const QJsonObject& body) {
 bool Backend::deleteAccount(const QString& backendId) {
   auto p = playerByBackendId(backendId);
   if (!p) return false;
+  boardsChanged();
   return store::inTransaction(store_, [&] {
     if (auto clan = clanOfMember(p->titleId))
       if (!leaveClan(clan->id, p->titleId)) return false;

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QUrl>
 #include <functional>
+#include <vector>
 #include <optional>
 
 #include "api.h"
@@ -157,6 +158,15 @@ class Backend : public SessionAuthority {
   bool checkTitleId(Reader& r);
   std::optional<Player> readPlayer(QSqlQuery& q);
   QJsonArray leaderboardRows(const QString& statistic, qint64 version, int offset, int count);
+  // 0-based place of (value, id) on a board, from a sorted copy of the board kept in memory.
+  qint64 rankOn(const QString& statistic, qint64 version, qint64 value, const QString& id);
+  qint64 boardSize(const QString& statistic, qint64 version);
+  // Boards change only through this process's writes; each such write calls this.
+  void boardsChanged() {
+    ++boardGeneration_;
+    boards_.clear();
+    boardReplies_.clear();
+  }
   qint64 currentVersionKey(const QString& statistic);
   qint64 boardVersion(const QString& statistic);
   QJsonArray clanNotes(const QString& groupId);
@@ -167,6 +177,12 @@ class Backend : public SessionAuthority {
   Options options_;
   text::Profanity profanity_;
   std::function<qint64()> now_;
+  struct SortedBoard {
+    std::vector<std::pair<qint64, QString>> rows;  // value descending, then id descending
+  };
+  quint64 boardGeneration_ = 0;
+  QHash<QString, SortedBoard> boards_;
+  QHash<QString, Reply> boardReplies_;
   qint64 originDay_ = 0;
   qint64 originWeek_ = 0;
 };

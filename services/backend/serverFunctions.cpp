@@ -87,10 +87,7 @@ std::optional<QJsonObject> Backend::fnGetPlayerInfoAndRelations(const Player&, c
   q.finish();
   info.insert("statistics", statistics);
   if (hasHigh) {
-    const qint64 rank = store_.scalar(QStringLiteral("SELECT COUNT(*) FROM stats WHERE name = ? AND "
-                                                     "(value > ? OR (value = ? AND backend_id > ?))"),
-                                      {QStringLiteral("High Score"), high, high, t->backendId})
-                            .toLongLong();
+    const qint64 rank = rankOn(QStringLiteral("High Score"), 0, high, t->backendId);
     info.insert("rank", QJsonObject{{"High Score", QJsonObject{{"rank", rank}}}});
   }
   if (auto clan = clanOfMember(t->titleId)) {
@@ -145,6 +142,7 @@ std::optional<QJsonObject> Backend::fnUpdatePlayerProfile(const Player& p, const
     }
     return true;
   });
+  boardsChanged();  // the avatar shows on the boards
   if (!ok) {
     *error = internalError();
     return std::nullopt;
