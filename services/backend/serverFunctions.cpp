@@ -62,22 +62,48 @@ std::optional<QJsonObject> Backend::fnGetPlayerInfoAndRelations(const Player&, c
     *error = badRequest(r.error());
     return std::nullopt;
   }
-  auto t = playerByBackendId(target);
-  if (!t) return QJsonObject{};  // a result without data: no such player
-  QJsonObject info{{"created", isoTime(t->created)}, {"displayName", t->displayName}};
-  if (!t->avatarUrl.isEmpty()) info.insert("avatarUrl", t->avatarUrl);
-  if (t->lastLogin) info.insert("lastLogin", isoTime(t->lastLogin));
+  // Two statements: the player with the clan, then the public user data with the statistics.
+  QSqlQuery& pq = store_.prepare(QStringLiteral(
+      "SELECT p.backend_id, p.display_name, p.avatar_url, p.created, p.last_login, c.name, c.details FROM players p "
+      "LEFT JOIN clan_members m ON m.title_id = p.title_id LEFT JOIN clans c ON c.group_id = m.group_id "
+      "WHERE p.backend_id = ?"));
+  pq.bindValue(0, target);
+  if (!store_.exec(pq)) {
+    *error = internalError();
+    return std::nullopt;
+  }
+  if (!pq.next()) {
+    pq.finish();
+    return QJsonObject{};  // a result without data: no such player
+  }
+  const QString id = pq.value(0).toString();
+  QJsonObject info{{"created", isoTime(pq.value(3).toLongLong())}, {"displayName", pq.value(1).toString()}};
+  if (!pq.value(2).isNull() && !pq.value(2).toString().isEmpty()) info.insert("avatarUrl", pq.value(2).toString());
+  if (!pq.value(4).isNull()) info.insert("lastLogin", isoTime(pq.value(4).toLongLong()));
+  if (!pq.value(5).isNull()) {
+    const QJsonObject details = QJsonDocument::fromJson(pq.value(6).toString().toUtf8()).object();
+    info.insert("group", QJsonObject{{"GroupName", pq.value(5).toString()}});
+    info.insert("groupData", QJsonObject{{"frame", details.value("frame").toInt(1)}, {"sprite", details.value("sprite").toInt(1)}});
+  }
+  pq.finish();
+
   // Only the profile keys are public; the block list and moderation flags are not.
-  info.insert("customData", userDataOf(t->backendId, {"status", "avatarFrame", "playerFrame"}));
-  QJsonObject statistics;
-  QSqlQuery& q = store_.prepare(QStringLiteral("SELECT name, value, version FROM stats WHERE backend_id = ?"));
-  q.bindValue(0, t->backendId);
+  QSqlQuery& q = store_.prepare(QStringLiteral(
+      "SELECT 0, key, value, updated FROM user_data WHERE backend_id = ? AND key IN ('status', 'avatarFrame', 'playerFrame') "
+      "UNION ALL SELECT 1, name, CAST(value AS TEXT), version FROM stats WHERE backend_id = ?"));
+  q.bindValue(0, id);
+  q.bindValue(1, id);
+  QJsonObject custom, statistics;
   qint64 high = 0;
   bool hasHigh = false;
   if (store_.exec(q))
     while (q.next()) {
-      const QString n = q.value(0).toString();
-      const qint64 v = q.value(2).toLongLong() == currentVersionKey(n) ? q.value(1).toLongLong() : 0;
+      const QString n = q.value(1).toString();
+      if (q.value(0).toInt() == 0) {
+        custom.insert(n, QJsonObject{{"Value", q.value(2).toString()}, {"LastUpdated", isoTime(q.value(3).toLongLong())}});
+        continue;
+      }
+      const qint64 v = q.value(3).toLongLong() == currentVersionKey(n) ? q.value(2).toString().toLongLong() : 0;
       statistics.insert(n, v);
       if (n == QLatin1String("High Score")) {
         high = v;
@@ -85,16 +111,10 @@ std::optional<QJsonObject> Backend::fnGetPlayerInfoAndRelations(const Player&, c
       }
     }
   q.finish();
+  info.insert("customData", custom);
   info.insert("statistics", statistics);
-  if (hasHigh) {
-    const qint64 rank = rankOn(QStringLiteral("High Score"), 0, high, t->backendId);
-    info.insert("rank", QJsonObject{{"High Score", QJsonObject{{"rank", rank}}}});
-  }
-  if (auto clan = clanOfMember(t->titleId)) {
-    info.insert("group", QJsonObject{{"GroupName", clan->name}});
-    info.insert("groupData", QJsonObject{{"frame", clan->details.value("frame").toInt(1)},
-                                         {"sprite", clan->details.value("sprite").toInt(1)}});
-  }
+  if (hasHigh)
+    info.insert("rank", QJsonObject{{"High Score", QJsonObject{{"rank", rankOn(QStringLiteral("High Score"), 0, high, id)}}}});
   return QJsonObject{{"data", info}};
 }
 

@@ -211,3 +211,21 @@ TEST_P(Social, ReportsAndNews) {
   EXPECT_NE(news.at(0).toObject().value("NewsId"), news.at(1).toObject().value("NewsId"));
   EXPECT_NE(s->admin({"news", "add", "--body", "no title"}), 0);
 }
+
+TEST_P(Social, BoardsFollowEveryWrite) {
+  const Account a = s->registerPlayer("Fresh1");
+  ASSERT_EQ(s->post("/api/UpdateStatistics", game(100), a.ticket).status, 200);
+  auto top = [&] { return s->post("/api/GetLeaderboard", board("High Score", 10), a.ticket).data().value("Leaderboard").toArray(); };
+  ASSERT_EQ(top().size(), 1);
+  const Account b = s->registerPlayer("Fresh2");
+  ASSERT_EQ(s->post("/api/UpdateStatistics", game(500), b.ticket).status, 200);
+  ASSERT_EQ(top().size(), 2);
+  EXPECT_EQ(top().at(0).toObject().value("BackendId").toString(), b.backendId);
+  ASSERT_EQ(s->call(b, "UpdatePlayerProfile", {{"AvatarUrl", "42"}}).status, 200);
+  EXPECT_EQ(top().at(0).toObject().value("Profile").toObject().value("AvatarUrl").toString(), "42");
+  ASSERT_EQ(s->post("/api/UpdateStatistics", game(450), a.ticket).status, 200);
+  EXPECT_EQ(top().at(0).toObject().value("BackendId").toString(), a.backendId);
+  ASSERT_EQ(s->fn("/api/account/delete", "CLOUD_FUNCTION_DELETE_ACCOUNT_KEY", {{"backendId", a.backendId}}, a).status, 200);
+  EXPECT_EQ(top().size(), 0) << "a's ticket is gone with the account";
+  EXPECT_EQ(s->post("/api/GetLeaderboard", board("High Score", 10), b.ticket).data().value("Leaderboard").toArray().size(), 1);
+}
