@@ -60,7 +60,7 @@ qint64 Reader::integer(const char* key, qint64 min, qint64 max, bool required, q
     return fallback;
   }
   const double d = v.toDouble();
-  if (d != double(qint64(d)) || d < double(min) || d > double(max)) {
+  if (!(d >= double(min) && d <= double(max)) || d != double(qint64(d))) {
     fail(QStringLiteral("field %1 must be a whole number from %2 to %3").arg(QLatin1String(key)).arg(min).arg(max));
     return fallback;
   }

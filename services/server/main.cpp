@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
   relayConfig.relayAppId = settings.relayAppId;
   relayConfig.chatAppId = settings.chatAppId;
   if (!relay.start(relayConfig, &backend, &chatHistory, &error)) return fail("the relay did not start: " + error);
-  ports.insert("nameServer", nameServerPort);
+  if (nameServerPort) ports.insert("nameServer", nameServerPort);
 #else
   Q_UNUSED(nameServerPort);
   Q_UNUSED(matchmakingPort);
