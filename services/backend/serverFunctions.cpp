@@ -62,55 +62,58 @@ std::optional<QJsonObject> Backend::fnGetPlayerInfoAndRelations(const Player&, c
     *error = badRequest(r.error());
     return std::nullopt;
   }
-  // Two statements: the player with the clan, then the public user data with the statistics.
-  QSqlQuery& pq = store_.prepare(QStringLiteral(
-      "SELECT p.backend_id, p.display_name, p.avatar_url, p.created, p.last_login, c.name, c.details FROM players p "
-      "LEFT JOIN clan_members m ON m.title_id = p.title_id LEFT JOIN clans c ON c.group_id = m.group_id "
-      "WHERE p.backend_id = ?"));
-  pq.bindValue(0, target);
-  if (!store_.exec(pq)) {
+  // One statement: the player with the clan (tag 0), the public user data (tag 1) and the
+  // statistics (tag 2). Only the profile keys are public; the block list and moderation flags are not.
+  QSqlQuery& q = store_.prepare(QStringLiteral(
+      "SELECT 0, p.display_name, p.avatar_url, CAST(p.created AS TEXT), CAST(p.last_login AS TEXT), c.name, c.details "
+      "FROM players p LEFT JOIN clan_members m ON m.title_id = p.title_id LEFT JOIN clans c ON c.group_id = m.group_id "
+      "WHERE p.backend_id = ? "
+      "UNION ALL SELECT 1, key, value, CAST(updated AS TEXT), NULL, NULL, NULL FROM user_data "
+      "WHERE backend_id = ? AND key IN ('status', 'avatarFrame', 'playerFrame') "
+      "UNION ALL SELECT 2, name, CAST(value AS TEXT), CAST(version AS TEXT), NULL, NULL, NULL FROM stats WHERE backend_id = ?"));
+  for (int i = 0; i < 3; ++i) q.bindValue(i, target);
+  if (!store_.exec(q)) {
     *error = internalError();
     return std::nullopt;
   }
-  if (!pq.next()) {
-    pq.finish();
-    return QJsonObject{};  // a result without data: no such player
-  }
-  const QString id = pq.value(0).toString();
-  QJsonObject info{{"created", isoTime(pq.value(3).toLongLong())}, {"displayName", pq.value(1).toString()}};
-  if (!pq.value(2).isNull() && !pq.value(2).toString().isEmpty()) info.insert("avatarUrl", pq.value(2).toString());
-  if (!pq.value(4).isNull()) info.insert("lastLogin", isoTime(pq.value(4).toLongLong()));
-  if (!pq.value(5).isNull()) {
-    const QJsonObject details = QJsonDocument::fromJson(pq.value(6).toString().toUtf8()).object();
-    info.insert("group", QJsonObject{{"GroupName", pq.value(5).toString()}});
-    info.insert("groupData", QJsonObject{{"frame", details.value("frame").toInt(1)}, {"sprite", details.value("sprite").toInt(1)}});
-  }
-  pq.finish();
-
-  // Only the profile keys are public; the block list and moderation flags are not.
-  QSqlQuery& q = store_.prepare(QStringLiteral(
-      "SELECT 0, key, value, updated FROM user_data WHERE backend_id = ? AND key IN ('status', 'avatarFrame', 'playerFrame') "
-      "UNION ALL SELECT 1, name, CAST(value AS TEXT), version FROM stats WHERE backend_id = ?"));
-  q.bindValue(0, id);
-  q.bindValue(1, id);
-  QJsonObject custom, statistics;
+  bool found = false;
+  QJsonObject info, custom, statistics;
   qint64 high = 0;
   bool hasHigh = false;
-  if (store_.exec(q))
-    while (q.next()) {
-      const QString n = q.value(1).toString();
-      if (q.value(0).toInt() == 0) {
-        custom.insert(n, QJsonObject{{"Value", q.value(2).toString()}, {"LastUpdated", isoTime(q.value(3).toLongLong())}});
-        continue;
+  while (q.next()) {
+    switch (q.value(0).toInt()) {
+      case 0: {
+        found = true;
+        info.insert("created", isoTime(q.value(3).toLongLong()));
+        info.insert("displayName", q.value(1).toString());
+        if (!q.value(2).isNull() && !q.value(2).toString().isEmpty()) info.insert("avatarUrl", q.value(2).toString());
+        if (!q.value(4).isNull()) info.insert("lastLogin", isoTime(q.value(4).toLongLong()));
+        if (!q.value(5).isNull()) {
+          const QJsonObject details = QJsonDocument::fromJson(q.value(6).toString().toUtf8()).object();
+          info.insert("group", QJsonObject{{"GroupName", q.value(5).toString()}});
+          info.insert("groupData",
+                      QJsonObject{{"frame", details.value("frame").toInt(1)}, {"sprite", details.value("sprite").toInt(1)}});
+        }
+        break;
       }
-      const qint64 v = q.value(3).toLongLong() == currentVersionKey(n) ? q.value(2).toString().toLongLong() : 0;
-      statistics.insert(n, v);
-      if (n == QLatin1String("High Score")) {
-        high = v;
-        hasHigh = true;
+      case 1:
+        custom.insert(q.value(1).toString(),
+                      QJsonObject{{"Value", q.value(2).toString()}, {"LastUpdated", isoTime(q.value(3).toLongLong())}});
+        break;
+      default: {
+        const QString n = q.value(1).toString();
+        const qint64 v = q.value(3).toLongLong() == currentVersionKey(n) ? q.value(2).toString().toLongLong() : 0;
+        statistics.insert(n, v);
+        if (n == QLatin1String("High Score")) {
+          high = v;
+          hasHigh = true;
+        }
       }
     }
+  }
   q.finish();
+  if (!found) return QJsonObject{};  // a result without data: no such player
+  const QString id = target;
   info.insert("customData", custom);
   info.insert("statistics", statistics);
   if (hasHigh)
