@@ -79,6 +79,14 @@ TEST(Frame, CloseButtonCallsBackBeforeClosing) {
   frame::show(h.view(), 12, std::nullopt, picks.callback());
   QQuickItem* g = frame::group();
   finishEntrance(g);
+  // Avatar 12 on every circle, at 0.8 of its frame.
+  for (int i = 0; i < 6; ++i) {
+    QQuickItem* picture = h.find("picture", h.find(QString("circle%1").arg(i), g));
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_DOUBLE_EQ(picture->width(), 0.8 * popupKit::sheetFrameSize("sprites/avatars").width());
+    EXPECT_EQ(picture->property("sourceClipRect").toRectF(), popupKit::sheetFrame("sprites/avatars", 12));
+  }
+  EXPECT_FALSE(popupKit::sheetFrame("sprites/avatars", 12).isNull());
   h.screenshot("frame-avatar");
   h.tap(h.find("closeBtn", g));
   ASSERT_EQ(picks.got.size(), 1);
