@@ -1,6 +1,15 @@
 #pragma once
 // What every popup module shares: the one live instance of a module, the touch tests of
 // the backdrop and the lists, the byte cut of long texts, and the engine popups are built in.
+//
+// A popup module is a namespace with show(view, ...), remove() and group(), backed by one
+// static Slot. show() makes a controller (a PopupController holding the arguments and
+// the one callback), and Slot::open() builds the module's QML view inside `view` with
+// the controller as `ctl`. The view is layout only: it forwards touches to ctl, which
+// plays the sounds, decides, closes its own instance with closeInstance() and calls
+// back. QML pieces for views: kit/Backdrop.qml (dims, swallows touches, reports the end
+// of a touch for the tap-outside test), kit/Panel.qml (the standard panel with title,
+// close button and the entrance animation), kit/Pill.qml, kit/ImageButton.qml.
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
