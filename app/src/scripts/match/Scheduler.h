@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QObject>
+
+namespace corvane {
+
+// Every timer of a match goes through this interface: step delays, decision ticks,
+// the host's fallback, the game-over wait and the view's completions.
+class IScheduler {
+public:
+    using TimerId = std::uint64_t; // 0 is never a live timer
+    virtual ~IScheduler() = default;
+    virtual TimerId start(int ms, std::function<void()> fn) = 0;
+    virtual void cancel(TimerId id) = 0;
+    virtual std::int64_t now() const = 0; // ms
+};
+
+// Virtual time: nothing runs until the owner advances the clock; timers due at the same
+// time run in the order they were started.
+class VirtualScheduler final : public IScheduler {
+public:
+    TimerId start(int ms, std::function<void()> fn) override;
+    void cancel(TimerId id) override;
+    std::int64_t now() const override { return now_; }
+
+    // Runs the next due timer, moving the clock to it; false when none is pending.
+    bool runOne();
+    // Runs timers until none is left or maxSteps ran; returns how many ran.
+    std::size_t runUntilIdle(std::size_t maxSteps = SIZE_MAX);
+    // Runs every timer due up to now + ms, then sets the clock to now + ms.
+    void advance(std::int64_t ms);
+    std::size_t pending() const { return live_; }
+
+private:
+    struct Entry {
+        std::int64_t due;
+        std::uint64_t seq;
+        std::uint32_t slot;
+    };
+    struct Slot {
+        std::function<void()> fn;
+        std::uint64_t seq = 0; // seq of the live timer in this slot, 0 when free
+    };
+    static bool later(const Entry &a, const Entry &b)
+    {
+        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+    }
+    std::vector<Entry> heap_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_;
+    std::int64_t now_ = 0;
+    std::uint64_t seq_ = 0;
+    std::size_t live_ = 0;
+};
+
+// Real time on the Qt event loop.
+class QtScheduler final : public QObject, public IScheduler {
+public:
+    explicit QtScheduler(QObject *parent = nullptr);
+    ~QtScheduler() override;
+    TimerId start(int ms, std::function<void()> fn) override;
+    void cancel(TimerId id) override;
+    std::int64_t now() const override;
+
+private:
+    struct Impl;
+    Impl *d;
+};
+
+// One owned timer slot of a match: starting it cancels what it held before.
+class MatchTimer {
+public:
+    explicit MatchTimer(IScheduler *s = nullptr) : s_(s) {}
+    MatchTimer(const MatchTimer &) = delete;
+    MatchTimer &operator=(const MatchTimer &) = delete;
+    ~MatchTimer() { cancel(); }
+    void bind(IScheduler *s) { s_ = s; }
+    // Runs after every callback of this timer (the controller drains its event queue there).
+    void setAfter(std::function<void()> after) { after_ = std::move(after); }
+    void start(int ms, std::function<void()> fn);
+    void cancel();
+    bool active() const { return id_ != 0; }
+
+private:
+    IScheduler *s_;
+    IScheduler::TimerId id_ = 0;
+    std::uint64_t gen_ = 0;
+    std::function<void()> fn_;
+    std::function<void()> after_;
+};
+
+} // namespace corvane

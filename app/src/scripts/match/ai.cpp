@@ -1,0 +1,328 @@
+#include "src/scripts/match/ai.h"
+
+#include "src/scripts/match/seat.h"
+
+namespace corvane::ai {
+
+using deck::isJack;
+using deck::pwrOf;
+using deck::suitOf;
+using deck::valOf;
+
+namespace {
+
+bool holdsSuit(const Hand &hand, Suit s)
+{
+    for (CardId c : hand)
+        if (suitOf(c) == s) return true;
+    return false;
+}
+
+// Lowest trump pwr in the trick, 0 when the trick holds none.
+int lowestTrump(const Trick &trick, Suit trump)
+{
+    int low = 0;
+    for (const auto &t : trick)
+        if (suitOf(t.card) == trump && (low == 0 || pwrOf(t.card) < low)) low = pwrOf(t.card);
+    return low;
+}
+
+int highestTrump(const Trick &trick, Suit trump)
+{
+    int high = 0;
+    for (const auto &t : trick)
+        if (suitOf(t.card) == trump && pwrOf(t.card) > high) high = pwrOf(t.card);
+    return high;
+}
+
+// Index in the trick of its current winner by the trick rule; -1 for an empty trick.
+int winnerIndex(const Trick &trick, Suit trump)
+{
+    if (trick.empty()) return -1;
+    const Suit led = suitOf(trick.front().card);
+    int best = -1;
+    bool bestTrump = false;
+    for (int i = 0; i < int(trick.size()); ++i) {
+        const CardId c = trick[i].card;
+        const bool isTrump = suitOf(c) == trump;
+        if (isTrump) {
+            if (!bestTrump || pwrOf(c) > pwrOf(trick[best].card)) best = i;
+            bestTrump = true;
+        } else if (!bestTrump && suitOf(c) == led) {
+            if (best < 0 || pwrOf(c) > pwrOf(trick[best].card)) best = i;
+        }
+    }
+    return best;
+}
+
+bool legalIn(CardId c, bool leading, bool holdsLed, Suit led, Suit trump, int lowTrump)
+{
+    if (leading || !holdsLed) return true;
+    const Suit s = suitOf(c);
+    if (s == led) return true;
+    if (s == trump && led != trump) return lowTrump == 0 || pwrOf(c) > lowTrump;
+    return false;
+}
+
+} // namespace
+
+bool isLegal(const Hand &hand, CardId card, const Trick &trick, Suit trump)
+{
+    bool held = false;
+    for (CardId c : hand) held = held || c == card;
+    if (!held) return false;
+    const Suit led = ledSuit(trick);
+    return legalIn(card, trick.empty(), trick.empty() ? false : holdsSuit(hand, led), led, trump,
+                   lowestTrump(trick, trump));
+}
+
+Hand playable(const Hand &hand, const Trick &trick, Suit trump)
+{
+    if (trick.empty()) return hand;
+    const Suit led = ledSuit(trick);
+    const bool holdsLed = holdsSuit(hand, led);
+    if (!holdsLed) return hand;
+    const int low = lowestTrump(trick, trump);
+    Hand out;
+    out.reserve(hand.size());
+    for (CardId c : hand)
+        if (legalIn(c, false, true, led, trump, low)) out.push_back(c);
+    return out;
+}
+
+TrickResult calcTableWinner(const Trick &trick, Suit trump)
+{
+    TrickResult r;
+    for (const auto &t : trick) {
+        r.points += valOf(t.card);
+        if (suitOf(t.card) == trump && isJack(t.card)) r.jackSeat = t.seat;
+    }
+    const int w = winnerIndex(trick, trump);
+    if (w >= 0) r.winner = trick[w].seat;
+    return r;
+}
+
+namespace {
+struct TrumpCount {
+    int count = 0;
+    bool jack = false, ace = false, two = false;
+};
+TrumpCount countTrumps(const Hand &hand, Suit trump)
+{
+    TrumpCount t;
+    for (CardId c : hand) {
+        if (suitOf(c) != trump) continue;
+        ++t.count;
+        const int rank = deck::card(c).rank;
+        t.jack = t.jack || rank == 11;
+        t.ace = t.ace || rank == 1;
+        t.two = t.two || rank == 2;
+    }
+    return t;
+}
+} // namespace
+
+bool runBeg(const Hand &hand, Suit trump)
+{
+    const TrumpCount t = countTrumps(hand, trump);
+    if (t.count == 1 && t.jack) return false;
+    if (t.count < 2) return true;
+    if (t.count == 2 && (t.ace || t.two)) return true;
+    return false;
+}
+
+bool allowBeg(const Hand &hand, Suit trump)
+{
+    const TrumpCount t = countTrumps(hand, trump);
+    return t.count > 2 && (t.ace || t.two);
+}
+
+CardId calcPlayCard(const Trick &trick, Suit trump, const Hand &hand, int ownTeam)
+{
+    const Hand play = playable(hand, trick, trump);
+    const Suit led = ledSuit(trick);
+    const bool leading = trick.empty();
+    const bool last = trick.size() == 3;
+
+    int tablePts = 0;
+    bool trickTrump = false, jackInTrick = false, aceInTrick = false;
+    for (const auto &t : trick) {
+        tablePts += valOf(t.card);
+        if (suitOf(t.card) == trump) {
+            trickTrump = true;
+            jackInTrick = jackInTrick || isJack(t.card);
+            aceInTrick = aceInTrick || deck::card(t.card).rank == 1;
+        }
+    }
+    int trumpsPlayable = 0;
+    for (CardId c : play) trumpsPlayable += suitOf(c) == trump;
+    const bool allTrump = trumpsPlayable == int(hand.size());
+
+    const int wi = winnerIndex(trick, trump);
+    const int winPwr = wi >= 0 ? pwrOf(trick[wi].card) : 0;
+    const bool winnerOwn = wi >= 0 && seatTeam(trick[wi].seat) == ownTeam;
+
+    CardId winning = 0;
+    if (!leading) {
+        for (CardId c : play) {
+            const bool beats = trickTrump ? (suitOf(c) == trump && pwrOf(c) > winPwr)
+                                          : (suitOf(c) == led && pwrOf(c) > winPwr);
+            if (beats) winning = c;
+        }
+    }
+    bool trumpsIn = false;
+    if (winning == 0 && !trickTrump && last) {
+        for (CardId c : play)
+            if (suitOf(c) == trump) {
+                winning = c;
+                trumpsIn = true;
+                break;
+            }
+    }
+    const bool canWin = winning != 0;
+
+    CardId jackCard = 0;
+    for (CardId c : play)
+        if (suitOf(c) == trump && isJack(c)) jackCard = c;
+    const bool holdsJack = jackCard != 0;
+    const bool loneJack = holdsJack && trumpsPlayable == 1;
+
+    const bool ledTrump = !leading && led == trump;
+    CardId low = 0;
+    if (play.size() == 1) {
+        low = play.front();
+    } else if (allTrump || ledTrump) {
+        for (CardId c : play)
+            if (!isJack(c) && (low == 0 || valOf(c) < valOf(low))) low = c;
+    } else {
+        for (CardId c : play)
+            if (suitOf(c) != trump && (low == 0 || valOf(c) < valOf(low))) low = c;
+    }
+
+    CardId discard = 0;
+    if (!ledTrump)
+        for (CardId c : play)
+            if (suitOf(c) != trump && (discard == 0 || valOf(c) > valOf(discard))) discard = c;
+    if (discard == 0) discard = low;
+
+    if (leading) return low;
+    if (last) {
+        if (winnerOwn) return holdsJack ? jackCard : discard;
+        if (loneJack && canWin) return winning;
+        if (holdsJack && (!trickTrump || pwrOf(jackCard) > highestTrump(trick, trump))) return jackCard;
+        if (tablePts > 7 && trumpsIn) return winning;
+        return low;
+    }
+    if (holdsJack && aceInTrick && winnerOwn) return jackCard;
+    if (canWin) return (jackInTrick || tablePts > 0) ? winning : low;
+    return low;
+}
+
+HandCheck checkHand(const Hand &hand, CardId kicked)
+{
+    const TrumpCount t = countTrumps(hand, suitOf(kicked));
+    return {t.jack && t.count == 1, t.ace, t.jack};
+}
+
+PartnerSignList getPartnerSign(const Trick &trick, const Hand &hand, CardId kicked)
+{
+    PartnerSignList out;
+    auto &e = out.entry;
+    const Suit trump = suitOf(kicked);
+    constexpr int suitEntry[4] = {signDiamonds, signHearts, signClubs, signSpades};
+
+    if (trick.empty()) {
+        CardId pick[4] = {0, 0, 0, 0};
+        for (CardId c : hand) {
+            CardId &p = pick[suitOf(c)];
+            if (p == 0) p = c;
+            else if (valOf(c) < valOf(p) && !isJack(c)) p = c;
+        }
+        for (int s = 0; s < 4; ++s) e[suitEntry[s]] = pick[s];
+        auto lowTest = [&](Suit s) { return pick[s] != 0 && s != trump && valOf(pick[s]) < 10; };
+        if (lowTest(Hearts)) e[signLow] = pick[Hearts];
+        else if (lowTest(Diamonds)) e[signLow] = pick[Diamonds];
+        else if (lowTest(Spades)) e[signLow] = pick[Spades];
+        else e[signLow] = pick[Clubs];
+        for (CardId c : hand)
+            if (suitOf(c) == trump) e[trumpSignEntry(pwrOf(c))] = c;
+    } else {
+        const Suit led = ledSuit(trick);
+        const bool holdsLed = holdsSuit(hand, led);
+        Hand cand;
+        for (CardId c : hand)
+            if (suitOf(c) == led) cand.push_back(c);
+        if (cand.empty())
+            for (CardId c : hand)
+                if (suitOf(c) != trump) cand.push_back(c);
+        if (cand.empty()) cand = hand;
+
+        bool trickTrump = false;
+        for (const auto &t : trick) trickTrump = trickTrump || suitOf(t.card) == trump;
+        const bool trumped = led != trump && trickTrump;
+        int bestPwr = 0;
+        for (const auto &t : trick) {
+            const Suit s = suitOf(t.card);
+            if ((trumped && s == trump) || (!trumped && s == led))
+                bestPwr = std::max(bestPwr, pwrOf(t.card));
+        }
+
+        if (!holdsLed) {
+            CardId p = 0;
+            for (CardId c : cand) {
+                if (p == 0) {
+                    if (valOf(c) < 10) p = c;
+                } else if (valOf(c) < valOf(p)) p = c;
+            }
+            e[signLow] = p;
+        }
+        {
+            CardId p = 0;
+            for (CardId c : cand) {
+                if (p == 0) {
+                    if (valOf(c) > 0) p = c;
+                } else if (valOf(c) > valOf(p)) p = c;
+            }
+            e[signPoints] = p;
+        }
+        for (CardId c : hand)
+            if (suitOf(c) == trump && (!trumped || pwrOf(c) > bestPwr)) e[trumpSignEntry(pwrOf(c))] = c;
+
+        if (!trumped) {
+            CardId w = 0;
+            for (CardId c : cand) {
+                if (suitOf(c) != led || pwrOf(c) <= bestPwr) continue;
+                if (trick.size() == 3) w = c;
+                else if (w == 0) w = c;
+                else if (pwrOf(c) > pwrOf(w) && deck::card(c).rank != 10) w = c;
+            }
+            e[signWin] = w;
+        }
+        {
+            CardId u = 0;
+            auto consider = [&](CardId c) {
+                if (deck::card(c).rank == 10) return;
+                if (u == 0 || pwrOf(c) < pwrOf(u)) u = c;
+            };
+            for (CardId c : cand) {
+                if (led == trump) {
+                    if (suitOf(c) == led && pwrOf(c) < bestPwr) consider(c);
+                } else if (holdsLed) {
+                    if (trumped || pwrOf(c) < bestPwr) consider(c);
+                }
+            }
+            e[signUnder] = u;
+        }
+        if (led != trump) {
+            CardId last = 0;
+            for (CardId c : hand)
+                if (suitOf(c) == trump && (!trumped || pwrOf(c) > bestPwr)) last = c;
+            e[suitEntry[trump]] = last;
+        }
+    }
+    e[signAny] = e[signLow] ? e[signLow] : e[signWin] ? e[signWin] : e[signPoints] ? e[signPoints] : e[signUnder];
+    e[signMore] = PartnerSignList::kSignMore;
+    return out;
+}
+
+} // namespace corvane::ai
