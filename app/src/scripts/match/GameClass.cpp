@@ -365,7 +365,7 @@ void GameClass::begRequested(bool beg)
     view_->hideCountdowns();
     const int b = currPlayer_;
     // Counted when the beg is applied, so a press after the decision was taken counts nothing.
-    if (beg && b == localNum_ && (cfg_.offline || sentBeg_)) ++stats_.beg;
+    if (beg && b == localNum_ && (cfg_.offline ? localHuman(b) : sentBeg_)) ++stats_.beg;
     sentBeg_ = false;
     if (dialogOpen_) {
         dialogOpen_ = false;
