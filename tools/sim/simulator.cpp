@@ -109,7 +109,6 @@ public:
         if (seat != game->currPlayer()) fail("a card was played out of turn");
         if (!ai::isLegal(game->seat(seat).hand, card, game->tableCards(), trump)) fail("an illegal play");
         if (deck::suitOf(card) == trump) roundTrump_ = true;
-        checkCards();
         if (!out_) return;
         *out_ += R"({"ev":"play","seat":)";
         num(*out_, seat);
@@ -119,6 +118,7 @@ public:
     }
     void trickWon(int winner, int points, const ScorePair &) override
     {
+        checkCards();
         if (!out_) return;
         *out_ += R"({"ev":"trick","winner":)";
         num(*out_, winner);
@@ -172,14 +172,15 @@ private:
     }
     void checkCards()
     {
-        bool seen[53] = {};
+        std::uint64_t seen = 0;
         int n = 0;
         auto add = [&](CardId c) {
-            if (c < 1 || c > 52 || seen[c]) {
+            const std::uint64_t bit = std::uint64_t(1) << (c & 63);
+            if (c < 1 || c > 52 || (seen & bit)) {
                 fail("a card in two places");
                 return;
             }
-            seen[c] = true;
+            seen |= bit;
             ++n;
         };
         for (CardId c : game->deck()) add(c);

@@ -8,7 +8,7 @@
 
 namespace corvane {
 
-IScheduler::TimerId VirtualScheduler::start(int ms, std::function<void()> fn)
+std::uint32_t VirtualScheduler::allocSlot(int ms)
 {
     std::uint32_t slot;
     if (!free_.empty()) {
@@ -19,12 +19,29 @@ IScheduler::TimerId VirtualScheduler::start(int ms, std::function<void()> fn)
         slots_.emplace_back();
     }
     const std::uint64_t seq = ++seq_;
-    slots_[slot].fn = std::move(fn);
     slots_[slot].seq = seq;
     heap_.push_back({now_ + std::max(0, ms), seq, slot});
     std::push_heap(heap_.begin(), heap_.end(), later);
     ++live_;
-    return (std::uint64_t(slot) << 40) | seq;
+    return slot;
+}
+
+IScheduler::TimerId VirtualScheduler::start(int ms, std::function<void()> fn)
+{
+    const std::uint32_t slot = allocSlot(ms);
+    slots_[slot].fn = std::move(fn);
+    slots_[slot].raw = nullptr;
+    return (std::uint64_t(slot) << 40) | slots_[slot].seq;
+}
+
+IScheduler::TimerId VirtualScheduler::start(int ms, RawFn fn, void *ctx, std::uint64_t arg)
+{
+    const std::uint32_t slot = allocSlot(ms);
+    Slot &s = slots_[slot];
+    s.raw = fn;
+    s.ctx = ctx;
+    s.arg = arg;
+    return (std::uint64_t(slot) << 40) | s.seq;
 }
 
 void VirtualScheduler::cancel(TimerId id)
@@ -35,6 +52,7 @@ void VirtualScheduler::cancel(TimerId id)
     if (slot >= slots_.size() || slots_[slot].seq != seq) return;
     slots_[slot].seq = 0;
     slots_[slot].fn = nullptr;
+    slots_[slot].raw = nullptr;
     free_.push_back(slot);
     --live_;
 }
@@ -48,12 +66,21 @@ bool VirtualScheduler::runOne()
         Slot &s = slots_[e.slot];
         if (s.seq != (e.seq & ((std::uint64_t(1) << 40) - 1))) continue; // cancelled
         now_ = std::max(now_, e.due);
-        auto fn = std::move(s.fn);
-        s.fn = nullptr;
         s.seq = 0;
-        free_.push_back(e.slot);
         --live_;
-        fn();
+        if (s.raw) {
+            const RawFn raw = s.raw;
+            void *ctx = s.ctx;
+            const std::uint64_t arg = s.arg;
+            s.raw = nullptr;
+            free_.push_back(e.slot);
+            raw(ctx, arg);
+        } else {
+            auto fn = std::move(s.fn);
+            s.fn = nullptr;
+            free_.push_back(e.slot);
+            fn();
+        }
         return true;
     }
     return false;
@@ -134,24 +161,29 @@ std::int64_t QtScheduler::now() const { return d->clock.elapsed(); }
 void MatchTimer::start(int ms, std::function<void()> fn)
 {
     cancel();
-    const std::uint64_t gen = ++gen_;
     fn_ = std::move(fn);
-    id_ = s_->start(ms, [this, gen]() {
-        if (gen != gen_) return;
-        id_ = 0;
-        auto f = std::move(fn_);
-        fn_ = nullptr;
-        f();
-        if (after_) after_();
-    });
+    id_ = s_->start(ms, &MatchTimer::fire, this, gen_);
+}
+
+void MatchTimer::fire(void *self, std::uint64_t gen)
+{
+    auto *t = static_cast<MatchTimer *>(self);
+    if (gen != t->gen_) return;
+    t->id_ = 0;
+    auto f = std::move(t->fn_);
+    t->fn_ = nullptr;
+    f();
+    if (t->after_) t->after_();
 }
 
 void MatchTimer::cancel()
 {
-    if (id_ != 0 && s_) s_->cancel(id_);
-    id_ = 0;
+    if (id_ != 0) {
+        if (s_) s_->cancel(id_);
+        id_ = 0;
+        fn_ = nullptr;
+    }
     ++gen_;
-    fn_ = nullptr;
 }
 
 } // namespace corvane

@@ -14,7 +14,13 @@ class IScheduler {
 public:
     using TimerId = std::uint64_t; // 0 is never a live timer
     virtual ~IScheduler() = default;
+    using RawFn = void (*)(void *ctx, std::uint64_t arg);
     virtual TimerId start(int ms, std::function<void()> fn) = 0;
+    // The same without a closure; the match's own timers use it.
+    virtual TimerId start(int ms, RawFn fn, void *ctx, std::uint64_t arg)
+    {
+        return start(ms, [fn, ctx, arg] { fn(ctx, arg); });
+    }
     virtual void cancel(TimerId id) = 0;
     virtual std::int64_t now() const = 0; // ms
 };
@@ -24,6 +30,7 @@ public:
 class VirtualScheduler final : public IScheduler {
 public:
     TimerId start(int ms, std::function<void()> fn) override;
+    TimerId start(int ms, RawFn fn, void *ctx, std::uint64_t arg) override;
     void cancel(TimerId id) override;
     std::int64_t now() const override { return now_; }
 
@@ -43,8 +50,12 @@ private:
     };
     struct Slot {
         std::function<void()> fn;
+        RawFn raw = nullptr;
+        void *ctx = nullptr;
+        std::uint64_t arg = 0;
         std::uint64_t seq = 0; // seq of the live timer in this slot, 0 when free
     };
+    std::uint32_t allocSlot(int ms);
     static bool later(const Entry &a, const Entry &b)
     {
         return a.due != b.due ? a.due > b.due : a.seq > b.seq;
@@ -86,6 +97,7 @@ public:
     bool active() const { return id_ != 0; }
 
 private:
+    static void fire(void *self, std::uint64_t gen);
     IScheduler *s_;
     IScheduler::TimerId id_ = 0;
     std::uint64_t gen_ = 0;

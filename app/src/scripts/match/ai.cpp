@@ -76,17 +76,27 @@ bool isLegal(const Hand &hand, CardId card, const Trick &trick, Suit trump)
                    lowestTrump(trick, trump));
 }
 
+namespace {
+// The playable cards into a caller's buffer of at least hand.size() entries; returns the count.
+int fillPlayable(const Hand &hand, const Trick &trick, Suit trump, CardId *out)
+{
+    int n = 0;
+    if (trick.empty() || !holdsSuit(hand, ledSuit(trick))) {
+        for (CardId c : hand) out[n++] = c;
+        return n;
+    }
+    const Suit led = ledSuit(trick);
+    const int low = lowestTrump(trick, trump);
+    for (CardId c : hand)
+        if (legalIn(c, false, true, led, trump, low)) out[n++] = c;
+    return n;
+}
+} // namespace
+
 Hand playable(const Hand &hand, const Trick &trick, Suit trump)
 {
-    if (trick.empty()) return hand;
-    const Suit led = ledSuit(trick);
-    const bool holdsLed = holdsSuit(hand, led);
-    if (!holdsLed) return hand;
-    const int low = lowestTrump(trick, trump);
-    Hand out;
-    out.reserve(hand.size());
-    for (CardId c : hand)
-        if (legalIn(c, false, true, led, trump, low)) out.push_back(c);
+    Hand out(hand.size());
+    out.resize(std::size_t(fillPlayable(hand, trick, trump, out.data())));
     return out;
 }
 
@@ -137,9 +147,28 @@ bool allowBeg(const Hand &hand, Suit trump)
     return t.count > 2 && (t.ace || t.two);
 }
 
+namespace {
+// A view of the playable cards, kept on the stack.
+struct Cards {
+    const CardId *p;
+    int n;
+    const CardId *begin() const { return p; }
+    const CardId *end() const { return p + n; }
+    std::size_t size() const { return std::size_t(n); }
+    CardId front() const { return p[0]; }
+};
+} // namespace
+
 CardId calcPlayCard(const Trick &trick, Suit trump, const Hand &hand, int ownTeam)
 {
-    const Hand play = playable(hand, trick, trump);
+    CardId buf[52];
+    Hand big;
+    CardId *dst = buf;
+    if (hand.size() > 52) {
+        big.resize(hand.size());
+        dst = big.data();
+    }
+    const Cards play{dst, fillPlayable(hand, trick, trump, dst)};
     const Suit led = ledSuit(trick);
     const bool leading = trick.empty();
     const bool last = trick.size() == 3;

@@ -23,13 +23,31 @@ struct CardRecord {
 
 namespace deck {
 
-// The read-only map card id -> record; index 0 is unused.
-const std::array<CardRecord, 53> &cards();
-inline const CardRecord &card(CardId id) { return cards()[id]; }
-inline Suit suitOf(CardId id) { return Suit((id - 1) / 13); }
-inline int pwrOf(CardId id) { return cards()[id].pwr; }
-inline int valOf(CardId id) { return cards()[id].val; }
-inline bool isJack(CardId id) { return cards()[id].rank == 11; }
+namespace detail {
+constexpr const char *kNum[14] = {"", "ace", "2", "3", "4", "5", "6", "7", "8", "9", "10",
+                                  "jack", "queen", "king"};
+constexpr int kPwr[14] = {0, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr int kVal[14] = {0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 10, 1, 2, 3};
+constexpr const char *kSuit[4] = {"diamonds", "hearts", "clubs", "spades"};
+constexpr std::array<CardRecord, 53> build()
+{
+    std::array<CardRecord, 53> a{};
+    a[0] = {"", "", 0, 0, NoSuit, 0};
+    for (int s = 0; s < 4; ++s)
+        for (int k = 1; k <= 13; ++k)
+            a[s * 13 + k] = {kNum[k], kSuit[s], kPwr[k], kVal[k], Suit(s), k};
+    return a;
+}
+inline constexpr std::array<CardRecord, 53> kCards = build();
+} // namespace detail
+
+// The read-only map card id -> record; index 0 is unused. Built at compile time.
+constexpr const std::array<CardRecord, 53> &cards() { return detail::kCards; }
+constexpr const CardRecord &card(CardId id) { return detail::kCards[id]; }
+constexpr Suit suitOf(CardId id) { return detail::kCards[id].suitId; }
+constexpr int pwrOf(CardId id) { return detail::kCards[id].pwr; }
+constexpr int valOf(CardId id) { return detail::kCards[id].val; }
+constexpr bool isJack(CardId id) { return detail::kCards[id].rank == 11; }
 const char *suitName(Suit s);
 inline constexpr CardId makeCard(Suit s, int rank) { return int(s) * 13 + rank; }
 
