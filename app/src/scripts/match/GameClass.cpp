@@ -709,7 +709,9 @@ void GameClass::playCard(const CardRequest &play)
     const int s = play.player;
     Hand &h = seats_[s].hand;
     CardId card = play.card == 0 && !h.empty() ? h.front() : play.card;
-    if (!ai::isLegal(h, card, trick_, trumpSuit())) {
+    // Offline every path has chosen a legal card already; a confirmed card from the host is
+    // checked again before it can touch this device's table.
+    if (online() && !ai::isLegal(h, card, trick_, trumpSuit())) {
         // A card the seat cannot play never enters the trick; the seat's own choice does.
         card = chooseCard(s);
         if (card == 0) return;

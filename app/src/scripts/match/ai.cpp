@@ -27,14 +27,6 @@ int lowestTrump(const Trick &trick, Suit trump)
     return low;
 }
 
-int highestTrump(const Trick &trick, Suit trump)
-{
-    int high = 0;
-    for (const auto &t : trick)
-        if (suitOf(t.card) == trump && pwrOf(t.card) > high) high = pwrOf(t.card);
-    return high;
-}
-
 // Index in the trick of its current winner by the trick rule; -1 for an empty trick.
 int winnerIndex(const Trick &trick, Suit trump)
 {
@@ -147,18 +139,6 @@ bool allowBeg(const Hand &hand, Suit trump)
     return t.count > 2 && (t.ace || t.two);
 }
 
-namespace {
-// A view of the playable cards, kept on the stack.
-struct Cards {
-    const CardId *p;
-    int n;
-    const CardId *begin() const { return p; }
-    const CardId *end() const { return p + n; }
-    std::size_t size() const { return std::size_t(n); }
-    CardId front() const { return p[0]; }
-};
-} // namespace
-
 CardId calcPlayCard(const Trick &trick, Suit trump, const Hand &hand, int ownTeam)
 {
     CardId buf[52];
@@ -168,77 +148,75 @@ CardId calcPlayCard(const Trick &trick, Suit trump, const Hand &hand, int ownTea
         big.resize(hand.size());
         dst = big.data();
     }
-    const Cards play{dst, fillPlayable(hand, trick, trump, dst)};
+    const int n = fillPlayable(hand, trick, trump, dst);
     const Suit led = ledSuit(trick);
     const bool leading = trick.empty();
     const bool last = trick.size() == 3;
 
-    int tablePts = 0;
-    bool trickTrump = false, jackInTrick = false, aceInTrick = false;
+    // The trick: points, trumps, and its current winner by the trick rule.
+    int tablePts = 0, highTrump = 0, winPwr = 0, winSeat = 0;
+    bool jackInTrick = false, aceInTrick = false;
     for (const auto &t : trick) {
-        tablePts += valOf(t.card);
-        if (suitOf(t.card) == trump) {
-            trickTrump = true;
-            jackInTrick = jackInTrick || isJack(t.card);
-            aceInTrick = aceInTrick || deck::card(t.card).rank == 1;
-        }
-    }
-    int trumpsPlayable = 0;
-    for (CardId c : play) trumpsPlayable += suitOf(c) == trump;
-    const bool allTrump = trumpsPlayable == int(hand.size());
-
-    const int wi = winnerIndex(trick, trump);
-    const int winPwr = wi >= 0 ? pwrOf(trick[wi].card) : 0;
-    const bool winnerOwn = wi >= 0 && seatTeam(trick[wi].seat) == ownTeam;
-
-    CardId winning = 0;
-    if (!leading) {
-        for (CardId c : play) {
-            const bool beats = trickTrump ? (suitOf(c) == trump && pwrOf(c) > winPwr)
-                                          : (suitOf(c) == led && pwrOf(c) > winPwr);
-            if (beats) winning = c;
-        }
-    }
-    bool trumpsIn = false;
-    if (winning == 0 && !trickTrump && last) {
-        for (CardId c : play)
-            if (suitOf(c) == trump) {
-                winning = c;
-                trumpsIn = true;
-                break;
+        const CardRecord &r = deck::card(t.card);
+        tablePts += r.val;
+        if (r.suitId == trump) {
+            jackInTrick = jackInTrick || r.rank == 11;
+            aceInTrick = aceInTrick || r.rank == 1;
+            if (r.pwr > highTrump) {
+                highTrump = r.pwr;
+                winPwr = r.pwr;
+                winSeat = t.seat;
             }
+        } else if (highTrump == 0 && r.suitId == led && r.pwr > winPwr) {
+            winPwr = r.pwr;
+            winSeat = t.seat;
+        }
+    }
+    const bool trickTrump = highTrump > 0;
+    const bool winnerOwn = winSeat != 0 && seatTeam(winSeat) == ownTeam;
+    const bool ledTrump = !leading && led == trump;
+    const Suit beatSuit = trickTrump ? trump : led;
+
+    // One pass over the playable cards, in hand order.
+    int trumpsPlayable = 0;
+    CardId winning = 0, firstTrump = 0, jackCard = 0;
+    CardId lowNoJack = 0, lowNonTrump = 0, discard = 0;
+    for (int k = 0; k < n; ++k) {
+        const CardId c = dst[k];
+        const CardRecord &r = deck::card(c);
+        const bool isTrump = r.suitId == trump;
+        if (isTrump) {
+            ++trumpsPlayable;
+            if (!firstTrump) firstTrump = c;
+            if (r.rank == 11) jackCard = c;
+        } else {
+            if (!lowNonTrump || r.val < deck::valOf(lowNonTrump)) lowNonTrump = c;
+            if (!discard || r.val > deck::valOf(discard)) discard = c;
+        }
+        if (r.rank != 11 && (!lowNoJack || r.val < deck::valOf(lowNoJack))) lowNoJack = c;
+        if (!leading && r.suitId == beatSuit && r.pwr > winPwr) winning = c;
+    }
+    const bool allTrump = trumpsPlayable == int(hand.size());
+    bool trumpsIn = false;
+    if (winning == 0 && !trickTrump && last && firstTrump) {
+        winning = firstTrump;
+        trumpsIn = true;
     }
     const bool canWin = winning != 0;
-
-    CardId jackCard = 0;
-    for (CardId c : play)
-        if (suitOf(c) == trump && isJack(c)) jackCard = c;
     const bool holdsJack = jackCard != 0;
     const bool loneJack = holdsJack && trumpsPlayable == 1;
 
-    const bool ledTrump = !leading && led == trump;
-    CardId low = 0;
-    if (play.size() == 1) {
-        low = play.front();
-    } else if (allTrump || ledTrump) {
-        for (CardId c : play)
-            if (!isJack(c) && (low == 0 || valOf(c) < valOf(low))) low = c;
-    } else {
-        for (CardId c : play)
-            if (suitOf(c) != trump && (low == 0 || valOf(c) < valOf(low))) low = c;
-    }
-
-    CardId discard = 0;
-    if (!ledTrump)
-        for (CardId c : play)
-            if (suitOf(c) != trump && (discard == 0 || valOf(c) > valOf(discard))) discard = c;
-    if (discard == 0) discard = low;
+    CardId low;
+    if (n == 1) low = dst[0];
+    else if (allTrump || ledTrump) low = lowNoJack;
+    else low = lowNonTrump;
+    if (ledTrump || discard == 0) discard = low;
 
     if (leading) return low;
     if (last) {
         if (winnerOwn) return holdsJack ? jackCard : discard;
         if (loneJack && canWin) return winning;
-        if (holdsJack && (!trickTrump || pwrOf(jackCard) > highestTrump(trick, trump))) return jackCard;
+        if (holdsJack && (!trickTrump || deck::pwrOf(jackCard) > highTrump)) return jackCard;
         if (tablePts > 7 && trumpsIn) return winning;
         return low;
     }
