@@ -296,3 +296,24 @@ TEST(MatchStats, CountersOfAKnownGameMatchItsEvents)
     EXPECT_EQ(st.game, want.game);
     EXPECT_EQ(st.beg, 0) << "a computer's beg is not the player's";
 }
+
+TEST(OfflineMatch, ExtraDealsAfterABegShowTheirFaces)
+{
+    // Dealer 2: seat 3 (a computer without hearts) begs and the computer dealer allows; the
+    // local seat 1 is neither dealer nor begger, so only its three-card deal shows faces.
+    Offline m;
+    std::vector<CardId> f = {S(2), S(3), S(4), S(5), S(7), S(8)};
+    auto pad = filler({}, 18);
+    f.insert(f.end(), pad.begin(), pad.end());
+    f.push_back(H(9));
+    const std::vector<CardId> more = {D(10), D(J), D(A), D(6), C(6), C(J), C(A), H(2), H(3), H(4), H(5), H(7)};
+    f.insert(f.end(), more.begin(), more.end());
+    f.push_back(S(K));
+    ASSERT_TRUE(m.start(riggedDeck(f), 2));
+    ASSERT_TRUE(m.runUntil([&] { return m.game->state() == MatchState::TurnPending; }));
+    EXPECT_EQ(m.view.count("beg 3"), 1);
+    EXPECT_EQ(m.view.count("deal 1 6 down"), 1);
+    EXPECT_EQ(m.view.count("deal 1 3 up"), 1);
+    EXPECT_EQ(m.game->trumpSuit(), Spades);
+    EXPECT_EQ(m.game->currPlayer(), 3);
+}

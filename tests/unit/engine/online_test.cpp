@@ -85,15 +85,6 @@ void Relay::send(int from, Ev ev)
     }
 }
 
-MatchConfig onlineConfig(int seat, bool host)
-{
-    MatchConfig c;
-    c.offline = false;
-    c.host = host;
-    c.userId = QStringLiteral("user-%1").arg(seat);
-    return c;
-}
-
 struct Table {
     VirtualScheduler sched;
     Relay relay{sched};
@@ -650,4 +641,35 @@ TEST(Takeover, AfterASquashTheSameDealerDealsANewDeck)
     EXPECT_EQ(b.game->dealer(), dealer);
     EXPECT_EQ(dealer, 2);
     EXPECT_EQ(b.game->score(), (ScorePair{0, 6}));
+}
+
+TEST(Follower, ChatLinesAndEmotesFromSeatsOnly)
+{
+    Follower f;
+    f.view.logs = true;
+    Rng r(4);
+    f.start(deck::newDeck(r), 1);
+    const QStringList blocked{QStringLiteral("user-3")};
+    struct Case { const char *what; QString text; bool team; int sender; bool shown; };
+    const Case cases[] = {
+        {"a seat's line", QStringLiteral("hello"), false, 1, true},
+        {"no seat has that actor", QStringLiteral("hello"), false, 9, false},
+        {"a blocked player", QStringLiteral("hello"), false, 3, false},
+        {"team line from the partner", QStringLiteral("psst"), true, 4, true},
+        {"team line from the other team", QStringLiteral("psst"), true, 1, false},
+        {"empty", QString(), false, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(f.g->newMsg(c.text, c.team, c.sender, blocked), c.shown);
+    }
+    EXPECT_EQ(f.view.lines.back(), QStringLiteral("P4: psst"));
+    // A long line is cut to 64 bytes on a character boundary.
+    const QString longText = QString(63, QLatin1Char('a')) + QString::fromUtf8("\xc3\xa9tail");
+    ASSERT_TRUE(f.g->newMsg(longText, false, 1, {}));
+    const QString shown = f.view.lines.back().mid(4);
+    EXPECT_EQ(shown, QString(63, QLatin1Char('a')));
+    EXPECT_TRUE(f.g->emoteRcvd(7, 4));
+    EXPECT_FALSE(f.g->emoteRcvd(7, 12));
+    EXPECT_EQ(f.view.count("emote 4 7"), 1);
 }

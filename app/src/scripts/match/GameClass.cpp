@@ -240,9 +240,9 @@ void GameClass::dealCards(int n)
         std::vector<CardId> block(deck_.begin(), deck_.begin() + take);
         deck_.erase(deck_.begin(), deck_.begin() + take);
         Hand &h = seats_[currPlayer_].hand;
+        h.insert(h.end(), block.begin(), block.end());
         const bool faceUp = currPlayer_ == localNum_
                          && (h.size() > 6 || localNum_ == dealer_ || localNum_ == nextP(dealer_));
-        h.insert(h.end(), block.begin(), block.end());
         view_->dealt(currPlayer_, block, faceUp);
     }
 }
@@ -374,21 +374,18 @@ void GameClass::begRequested(bool beg)
     state_ = MatchState::DealerPending;
     stayed_ = !beg;
     view_->begDecided(b, beg);
+    if (online()) view_->countdown(dealer_, 4 * ms(cfg_.toLimit));
     if (beg) {
         logLine([this, b] { return QStringLiteral("%1 BEGS!").arg(name(b)); });
         if (localHuman(dealer_)) {
             view_->sound("passturn");
             logLine([this, b] { return QStringLiteral("Give %1 1 point to STAY?").arg(name(b)); });
-            if (online()) {
-                view_->countdown(dealer_, 4 * ms(cfg_.toLimit));
-                startDecision(Decision::Dealer, 4);
-            }
+            if (online()) startDecision(Decision::Dealer, 4);
             dialogOpen_ = true;
             view_->openDialog(Dialog::DealerAnswer, b);
         } else if (cfg_.offline) {
             begResponse(ai::allowBeg(seats_[b].hand, trumpSuit()));
         } else if (cfg_.host) {
-            view_->countdown(dealer_, 4 * ms(cfg_.toLimit));
             if (seats_[dealer_].comp) {
                 moveTimer_.start(ms(cosmeticRng_.range(750, 2000)), [this, b] {
                     send_->dealerChoice(ai::allowBeg(seats_[b].hand, trumpSuit()));
@@ -721,7 +718,7 @@ void GameClass::playCard(const CardRequest &play)
 
 void GameClass::applyCard(int s, CardId card)
 {
-    const int flight = localHuman(s) ? 0 : 200;
+    const int flight = s == localNum_ ? 0 : 200;
     view_->cardPlayed(s, card, flight);
     plays_.push_back({s, card});
     logLine([this, s, card] { return QStringLiteral("%1 played the %2.").arg(name(s), cardText(card)); });
@@ -983,6 +980,45 @@ void GameClass::leave()
         pickerOpen_ = false;
         view_->closeSignPicker();
     }
+}
+
+// ---------------------------------------------------------------- chat lines and emotes
+
+int GameClass::seatOfActor(int actorNr) const
+{
+    if (actorNr < 0) return 0;
+    for (int s = 1; s <= nSeats_; ++s)
+        if (seats_[s].actorNr == actorNr) return s;
+    return 0;
+}
+
+bool GameClass::newMsg(const QString &text, bool teamChat, int sender, const QStringList &blockList)
+{
+    const int s = seatOfActor(sender);
+    if (s == 0 || left_) return false;
+    if (blockList.contains(seats_[s].id)) return false;
+    if (teamChat && seats_[s].team != 1) return false;
+    // The line came from another device: keep it to the protocol's 64 bytes, cut on a
+    // character boundary.
+    QString line = text;
+    QByteArray utf8 = line.toUtf8();
+    if (utf8.size() > 64) {
+        int cut = 64;
+        while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+        line = QString::fromUtf8(utf8.left(cut));
+    }
+    if (line.isEmpty()) return false;
+    const int colour = seats_[s].team;
+    logLine([this, s, &line] { return QStringLiteral("%1: %2").arg(name(s), line); }, colour);
+    return true;
+}
+
+bool GameClass::emoteRcvd(int emoteId, int sender)
+{
+    const int s = seatOfActor(sender);
+    if (s == 0 || left_ || emoteId <= 0) return false;
+    view_->emote(s, emoteId);
+    return true;
 }
 
 // ---------------------------------------------------------------- decision timers

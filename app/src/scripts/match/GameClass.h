@@ -12,6 +12,7 @@
 #include "src/scripts/match/stats.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <deque>
@@ -100,6 +101,10 @@ public:
     void onRoundComplete(const SyncRecord &rec);
     void onGameOver(int team, const ScorePair &score);
 
+    // --- player events: a chat line (false when it is dropped) and an emote ---
+    bool newMsg(const QString &text, bool teamChat, int senderActor, const QStringList &blockList);
+    bool emoteRcvd(int emoteId, int senderActor);
+
     // --- the local player (dialogs, hand, sign picker) ---
     void localBeg(bool beg);
     void localDealerAnswer(bool givePoint);
@@ -180,6 +185,7 @@ private:
         if (view_->wantsLog()) view_->log(make(), colour);
     }
     QString name(int s) const { return seats_[s].name; }
+    int seatOfActor(int actorNr) const;
 
     MatchConfig cfg_;
     IScheduler *sched_;
