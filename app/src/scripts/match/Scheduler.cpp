@@ -8,7 +8,7 @@
 
 namespace corvane {
 
-std::uint32_t VirtualScheduler::allocSlot(int ms)
+std::uint32_t VirtualScheduler::push(int ms)
 {
     std::uint32_t slot;
     if (!free_.empty()) {
@@ -18,72 +18,67 @@ std::uint32_t VirtualScheduler::allocSlot(int ms)
         slot = std::uint32_t(slots_.size());
         slots_.emplace_back();
     }
-    const std::uint64_t seq = ++seq_;
-    slots_[slot].seq = seq;
-    heap_.push_back({now_ + std::max(0, ms), seq, slot});
-    std::push_heap(heap_.begin(), heap_.end(), later);
-    ++live_;
+    const Entry e{now_ + std::max(0, ms), ++seq_, slot};
+    // Keep the queue ordered from the latest to the earliest (due, then start order).
+    std::size_t i = queue_.size();
+    while (i > 0 && queue_[i - 1].due <= e.due) --i;
+    queue_.insert(queue_.begin() + std::ptrdiff_t(i), e);
     return slot;
 }
 
 IScheduler::TimerId VirtualScheduler::start(int ms, std::function<void()> fn)
 {
-    const std::uint32_t slot = allocSlot(ms);
+    const std::uint32_t slot = push(ms);
     slots_[slot].fn = std::move(fn);
     slots_[slot].raw = nullptr;
-    return (std::uint64_t(slot) << 40) | slots_[slot].seq;
+    return seq_;
 }
 
 IScheduler::TimerId VirtualScheduler::start(int ms, RawFn fn, void *ctx, std::uint64_t arg)
 {
-    const std::uint32_t slot = allocSlot(ms);
+    const std::uint32_t slot = push(ms);
     Slot &s = slots_[slot];
     s.raw = fn;
     s.ctx = ctx;
     s.arg = arg;
-    return (std::uint64_t(slot) << 40) | s.seq;
+    return seq_;
 }
 
 void VirtualScheduler::cancel(TimerId id)
 {
     if (id == 0) return;
-    const auto slot = std::uint32_t(id >> 40);
-    const std::uint64_t seq = id & ((std::uint64_t(1) << 40) - 1);
-    if (slot >= slots_.size() || slots_[slot].seq != seq) return;
-    slots_[slot].seq = 0;
-    slots_[slot].fn = nullptr;
-    slots_[slot].raw = nullptr;
-    free_.push_back(slot);
-    --live_;
+    for (std::size_t i = queue_.size(); i > 0; --i) {
+        if (queue_[i - 1].seq != id) continue;
+        const std::uint32_t slot = queue_[i - 1].slot;
+        queue_.erase(queue_.begin() + std::ptrdiff_t(i - 1));
+        slots_[slot].fn = nullptr;
+        slots_[slot].raw = nullptr;
+        free_.push_back(slot);
+        return;
+    }
 }
 
 bool VirtualScheduler::runOne()
 {
-    while (!heap_.empty()) {
-        std::pop_heap(heap_.begin(), heap_.end(), later);
-        const Entry e = heap_.back();
-        heap_.pop_back();
-        Slot &s = slots_[e.slot];
-        if (s.seq != (e.seq & ((std::uint64_t(1) << 40) - 1))) continue; // cancelled
-        now_ = std::max(now_, e.due);
-        s.seq = 0;
-        --live_;
-        if (s.raw) {
-            const RawFn raw = s.raw;
-            void *ctx = s.ctx;
-            const std::uint64_t arg = s.arg;
-            s.raw = nullptr;
-            free_.push_back(e.slot);
-            raw(ctx, arg);
-        } else {
-            auto fn = std::move(s.fn);
-            s.fn = nullptr;
-            free_.push_back(e.slot);
-            fn();
-        }
-        return true;
+    if (queue_.empty()) return false;
+    const Entry e = queue_.back();
+    queue_.pop_back();
+    now_ = std::max(now_, e.due);
+    Slot &s = slots_[e.slot];
+    if (s.raw) {
+        const RawFn raw = s.raw;
+        void *ctx = s.ctx;
+        const std::uint64_t arg = s.arg;
+        s.raw = nullptr;
+        free_.push_back(e.slot);
+        raw(ctx, arg);
+    } else {
+        auto fn = std::move(s.fn);
+        s.fn = nullptr;
+        free_.push_back(e.slot);
+        if (fn) fn();
     }
-    return false;
+    return true;
 }
 
 std::size_t VirtualScheduler::runUntilIdle(std::size_t maxSteps)
@@ -96,18 +91,7 @@ std::size_t VirtualScheduler::runUntilIdle(std::size_t maxSteps)
 void VirtualScheduler::advance(std::int64_t ms)
 {
     const std::int64_t until = now_ + ms;
-    while (!heap_.empty()) {
-        // skip cancelled entries at the top
-        const Entry &top = heap_.front();
-        const Slot &s = slots_[top.slot];
-        if (s.seq != (top.seq & ((std::uint64_t(1) << 40) - 1))) {
-            std::pop_heap(heap_.begin(), heap_.end(), later);
-            heap_.pop_back();
-            continue;
-        }
-        if (top.due > until) break;
-        runOne();
-    }
+    while (!queue_.empty() && queue_.back().due <= until) runOne();
     now_ = std::max(now_, until);
 }
 

@@ -40,12 +40,12 @@ public:
     std::size_t runUntilIdle(std::size_t maxSteps = SIZE_MAX);
     // Runs every timer due up to now + ms, then sets the clock to now + ms.
     void advance(std::int64_t ms);
-    std::size_t pending() const { return live_; }
+    std::size_t pending() const { return queue_.size(); }
 
 private:
     struct Entry {
         std::int64_t due;
-        std::uint64_t seq;
+        std::uint64_t seq; // also the timer's id
         std::uint32_t slot;
     };
     struct Slot {
@@ -53,19 +53,14 @@ private:
         RawFn raw = nullptr;
         void *ctx = nullptr;
         std::uint64_t arg = 0;
-        std::uint64_t seq = 0; // seq of the live timer in this slot, 0 when free
     };
-    std::uint32_t allocSlot(int ms);
-    static bool later(const Entry &a, const Entry &b)
-    {
-        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-    }
-    std::vector<Entry> heap_;
+    std::uint32_t push(int ms);
+    // A match keeps a handful of timers live, so a sorted vector (earliest last) beats a heap.
+    std::vector<Entry> queue_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
     std::int64_t now_ = 0;
     std::uint64_t seq_ = 0;
-    std::size_t live_ = 0;
 };
 
 // Real time on the Qt event loop.
