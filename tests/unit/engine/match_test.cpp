@@ -317,3 +317,24 @@ TEST(OfflineMatch, ExtraDealsAfterABegShowTheirFaces)
     EXPECT_EQ(m.game->trumpSuit(), Spades);
     EXPECT_EQ(m.game->currPlayer(), 3);
 }
+
+TEST(OfflineMatch, PauseFreezesTheComputersAndResumesWhereTheyStopped)
+{
+    Offline m;
+    Rng r(12);
+    ASSERT_TRUE(m.start(deck::newDeck(r), 2, {true, true, true, true}));
+    for (int i = 0; i < 30; ++i) m.sched.runOne();
+    const auto before = m.view.events.size();
+    const auto left = m.sched.nextDue() - m.sched.now();
+    m.game->pause(true);
+    EXPECT_TRUE(m.game->isPaused());
+    m.sched.advance(600000);
+    EXPECT_EQ(m.view.events.size(), before) << "nothing moves while paused";
+    m.game->pause(true); // a second pause changes nothing
+    const auto resumedAt = m.sched.now();
+    m.game->pause(false);
+    ASSERT_TRUE(m.sched.runOne());
+    EXPECT_EQ(m.sched.now() - resumedAt, left) << "the step resumes with its remaining time";
+    ASSERT_TRUE(m.runUntil([&] { return m.game->state() == MatchState::MatchOver; }));
+    EXPECT_EQ(m.sched.pending(), 0u);
+}

@@ -1071,7 +1071,7 @@ void GameClass::decisionTick(Decision d, int tick, int ticks)
             }
             partnerOwnPlay(currPlayer_);
         } else {
-            if (tick == 1) view_->sound("passturn");
+            if (tick == 1 && !paused_) view_->sound("passturn");
             view_->sign(currPlayer_, 4);
         }
         break;
@@ -1119,6 +1119,18 @@ void GameClass::sync(const SyncRecord &rec, bool announce)
             }
             view_->activateHand(ai::playable(seats_[currPlayer_].hand, trick_, trumpSuit()));
         }
+    }
+}
+
+// ---------------------------------------------------------------- pause
+
+void GameClass::pause(bool on)
+{
+    if (left_ || !cfg_.offline || on == paused_) return;
+    paused_ = on;
+    for (MatchTimer *t : {&delayTimer_, &viewTimer_, &moveTimer_, &toTimer_}) {
+        if (on) t->pause();
+        else t->resume();
     }
 }
 

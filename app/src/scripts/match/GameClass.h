@@ -83,6 +83,9 @@ public:
     void sync(const SyncRecord &rec, bool announceTurn = false);
     void leave();
     void goOffline();
+    // Offline only: freezes the match's steps, the computer players and the decision timer.
+    void pause(bool on);
+    bool isPaused() const { return paused_; }
 
     // --- host: requests from the room (sender = relay actor number) ---
     void hostBeg(bool beg, int sender);
@@ -216,6 +219,7 @@ private:
     bool dialogOpen_ = false;
     bool left_ = false;
     bool draining_ = false;
+    bool paused_ = false;
     int pendingWinner_ = 0;
 
     MatchTimer delayTimer_;    // the pending step

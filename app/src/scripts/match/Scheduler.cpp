@@ -146,7 +146,25 @@ void MatchTimer::start(int ms, std::function<void()> fn)
 {
     cancel();
     fn_ = std::move(fn);
+    due_ = s_->now() + ms;
     id_ = s_->start(ms, &MatchTimer::fire, this, gen_);
+}
+
+void MatchTimer::pause()
+{
+    if (id_ == 0 || paused_) return;
+    remaining_ = std::max<std::int64_t>(0, due_ - s_->now());
+    s_->cancel(id_);
+    id_ = 0;
+    paused_ = true;
+}
+
+void MatchTimer::resume()
+{
+    if (!paused_) return;
+    paused_ = false;
+    due_ = s_->now() + remaining_;
+    id_ = s_->start(int(remaining_), &MatchTimer::fire, this, gen_);
 }
 
 void MatchTimer::fire(void *self, std::uint64_t gen)
@@ -162,9 +180,10 @@ void MatchTimer::fire(void *self, std::uint64_t gen)
 
 void MatchTimer::cancel()
 {
-    if (id_ != 0) {
-        if (s_) s_->cancel(id_);
+    if (id_ != 0 || paused_) {
+        if (id_ != 0 && s_) s_->cancel(id_);
         id_ = 0;
+        paused_ = false;
         fn_ = nullptr;
     }
     ++gen_;

@@ -41,6 +41,8 @@ public:
     // Runs every timer due up to now + ms, then sets the clock to now + ms.
     void advance(std::int64_t ms);
     std::size_t pending() const { return queue_.size(); }
+    // Due time of the next timer, -1 when none is pending.
+    std::int64_t nextDue() const { return queue_.empty() ? -1 : queue_.back().due; }
 
 private:
     struct Entry {
@@ -89,12 +91,18 @@ public:
     void setAfter(std::function<void()> after) { after_ = std::move(after); }
     void start(int ms, std::function<void()> fn);
     void cancel();
-    bool active() const { return id_ != 0; }
+    bool active() const { return id_ != 0 || paused_; }
+    // Freezes the remaining time; resume() runs it on from there.
+    void pause();
+    void resume();
 
 private:
     static void fire(void *self, std::uint64_t gen);
     IScheduler *s_;
     IScheduler::TimerId id_ = 0;
+    std::int64_t due_ = 0;
+    std::int64_t remaining_ = 0;
+    bool paused_ = false;
     std::uint64_t gen_ = 0;
     std::function<void()> fn_;
     std::function<void()> after_;
