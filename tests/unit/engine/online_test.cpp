@@ -120,7 +120,7 @@ struct Table {
     // Agents answer every local decision after a pause.
     void autoplay(int seat, int think = 300)
     {
-        Device &d = dev(seat);
+        Device &d = *relay.devices.at(seat);
         GameClass *g = d.game.get();
         VirtualScheduler *s = &sched;
         d.view.onDialog = [g, s, think](Dialog dl, int) {
@@ -672,4 +672,68 @@ TEST(Follower, ChatLinesAndEmotesFromSeatsOnly)
     EXPECT_TRUE(f.g->emoteRcvd(7, 4));
     EXPECT_FALSE(f.g->emoteRcvd(7, 12));
     EXPECT_EQ(f.view.count("emote 4 7"), 1);
+}
+
+TEST(DroppedPlayer, HostDecidesAtOnceAndTheReturningDeviceFinishesTheGame)
+{
+    int rejoined = 0;
+    for (int dropAt : {9000, 41000, 77000}) {
+        SCOPED_TRACE(dropAt);
+        Table t({false, true, false, true});
+        for (auto &d : t.devs) t.autoplay(d->actor);
+        Device &host = t.dev(1);
+        std::unique_ptr<Device> back;
+        t.sched.start(dropAt, [&] {
+            Device &gone = t.dev(3);
+            gone.gone = true;
+            t.relay.devices.erase(3);
+            host.out(false, "dropped", [](GameClass &g, int) { g.onPlayerDropped(QStringLiteral("user-3"), 3); });
+        });
+        t.sched.start(dropAt + 20000, [&] {
+            if (host.game->state() == MatchState::MatchOver) return;
+            MatchConfig c;
+            c.offline = false;
+            c.host = false;
+            c.userId = QStringLiteral("user-3");
+            back = std::make_unique<Device>(t.relay, 3, c, 77);
+            t.autoplay(3);
+            // autoplay looked the device up by seat: point it at the new one
+            auto seats = t.seats;
+            const SyncRecord rec = host.game->rejoinRecord();
+            host.out(false, "rejoined", [seats, rec](GameClass &g, int) {
+                g.onPlayerRejoined(QStringLiteral("user-3"), 3, seats, rec);
+            });
+        });
+        t.start();
+        const bool done = t.runUntil([&] { return host.view.results > 0 && (!back || back->view.results > 0); });
+        if (!done) {
+            fprintf(stderr, "host state %d cur %d pending %zu; back %d state %d cur %d q %zu\n", int(host.game->state()), host.game->currPlayer(),
+                    t.sched.pending(), back ? 1 : 0, back ? int(back->game->state()) : -2, back ? back->game->currPlayer() : 0,
+                    back ? back->game->queuedEvents() : 0);
+            for (auto &e : host.view.events) if (e.at > dropAt - 3000) fprintf(stderr, "  H %lld %s\n", (long long)e.at, e.what.c_str());
+            if (back) for (auto &e : back->view.events) fprintf(stderr, "  B %lld %s\n", (long long)e.at, e.what.c_str());
+        }
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(host.game->score()[0] == 14 || host.game->score()[1] == 14);
+        if (back) {
+            ++rejoined;
+            EXPECT_GT(back->view.count("play 3 "), 0) << "the returning player plays its seat again";
+            EXPECT_EQ(back->game->score(), host.game->score());
+            EXPECT_EQ(back->game->seat(3).isLocal, true);
+            EXPECT_FALSE(host.game->seat(3).comp);
+        }
+    }
+    EXPECT_GE(rejoined, 2);
+}
+
+TEST(DroppedPlayer, TheHostDecidesForADroppedDecider)
+{
+    LoneHost h(dealer1Deck({H(2), H(5), S(3), C(4), C(6), C(8)}, {H(3), H(7), S(9), D(4), D(6), D(8)},
+                           {H(4), S(2), S(4), D(3), D(5), D(7)}, {H(6), H(8), H(9), C(3), C(5), C(7)}, S(10)),
+               1);
+    ASSERT_TRUE(h.t.runUntil([&] { return h.g().hostFallbackActive(); }));
+    h.g().removePlayer(QStringLiteral("user-2"), 2);
+    ASSERT_TRUE(h.t.runUntil([&] { return h.g().state() == MatchState::DealerPending; }));
+    EXPECT_LT(h.t.sched.now(), 10000) << "the beg was made at once, not after the fallback";
+    EXPECT_TRUE(h.g().seat(2).comp);
 }

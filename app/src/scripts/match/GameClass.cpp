@@ -1122,6 +1122,93 @@ void GameClass::sync(const SyncRecord &rec, bool announce)
     }
 }
 
+// ---------------------------------------------------------------- dropped and returning players
+
+void GameClass::onPlayerDropped(const QString &id, int actorNr)
+{
+    deliver([this, id, actorNr] { removePlayer(id, actorNr); });
+}
+
+void GameClass::onPlayerRejoined(const QString &id, int actorNr, const std::vector<LobbySeat> &seats,
+                                 const SyncRecord &rec)
+{
+    deliver([this, id, actorNr, seats, rec] { rejoinPlayer(id, actorNr, seats, rec); });
+}
+
+void GameClass::removePlayer(const QString &id, int)
+{
+    if (left_ || state_ == MatchState::MatchOver) return;
+    int s = 0;
+    for (int k = 1; k <= nSeats_; ++k)
+        if (seats_[k].id == id) s = k;
+    if (s == 0) return;
+    seats_[s].comp = true;
+    logLine([this, s] { return QStringLiteral("%1 has left the game.").arg(name(s)); });
+    if (cfg_.offline || !cfg_.host) return;
+    if (s == currPlayer_ && state_ == MatchState::BegPending) {
+        send_->begChoice(true);
+    } else if (s == currPlayer_ && state_ == MatchState::TurnPending) {
+        send_->cardRequest({chooseCard(s), s, false});
+    } else if (s == dealer_ && state_ == MatchState::DealerPending && !stayed_) {
+        send_->dealerChoice(false);
+    } else if (state_ == MatchState::TurnPending && currPlayer_ == partnerOf(s) && seats_[currPlayer_].comp) {
+        send_->cardRequest({chooseCard(currPlayer_), currPlayer_, false});
+    }
+}
+
+SyncRecord GameClass::rejoinRecord() const
+{
+    SyncRecord r = snapshot(true);
+    r.cardPlayed.reset();
+    r.dealer = dealer_;
+    r.state = state_;
+    r.gamePts = gamePoints_;
+    return r;
+}
+
+void GameClass::rejoinPlayer(const QString &id, int actorNr, const std::vector<LobbySeat> &seats,
+                             const SyncRecord &rec)
+{
+    if (left_ || state_ == MatchState::MatchOver) return;
+    if (id == cfg_.userId && nSeats_ == 0) {
+        if (seats.size() != 4) return;
+        int local = 0;
+        for (std::size_t i = 0; i < seats.size(); ++i)
+            if (seats[i].id == cfg_.userId) local = int(i) + 1;
+        if (local == 0) return;
+        for (const auto &e : seats) addPlayer(e);
+        localNum_ = local;
+        for (int k = 1; k <= 4; ++k) {
+            seats_[k].isLocal = k == localNum_;
+            seats_[k].offset_num = offsetPos(k);
+            seats_[k].team = (seats_[k].offset_num % 2 == 1) ? 1 : 2;
+            seats_[k].partner = k == partnerOf(localNum_);
+        }
+        view_->matchStarted();
+        // The host's own states 3.5 and 4.5 mean, on any other device, the decision still open.
+        MatchState st = rec.state.value_or(MatchState::None);
+        if (st == MatchState::BegTaken) st = MatchState::BegPending;
+        if (st == MatchState::DealerTaken) st = MatchState::DealerPending;
+        state_ = st;
+        sync(rec, true);
+        return;
+    }
+    int s = 0;
+    for (int k = 1; k <= nSeats_; ++k)
+        if (seats_[k].id == id) s = k;
+    if (s == 0) return;
+    seats_[s].comp = false;
+    seats_[s].actorNr = actorNr;
+    logLine([this, s] { return QStringLiteral("%1 has rejoined the game.").arg(name(s)); });
+    if (s == partnerOf(localNum_) && pickerOpen_) {
+        pickerOpen_ = false;
+        view_->closeSignPicker();
+        toTimer_.cancel();
+        moveTimer_.cancel();
+    }
+    sync(rec, false);
+}
+
 // ---------------------------------------------------------------- pause
 
 void GameClass::pause(bool on)

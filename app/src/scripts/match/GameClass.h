@@ -83,6 +83,15 @@ public:
     void sync(const SyncRecord &rec, bool announceTurn = false);
     void leave();
     void goOffline();
+    // A seated player dropped: the seat becomes a computer seat, the host decides for it now.
+    void removePlayer(const QString &id, int actorNr);
+    // A dropped player came back. On the returning device (no seats yet) the seat list and the
+    // snapshot build the table, and the host's state number becomes its own.
+    void rejoinPlayer(const QString &id, int actorNr, const std::vector<LobbySeat> &seats, const SyncRecord &rec);
+    // Host: the snapshot evPlayerRejoined carries (with dealer, state and game points).
+    SyncRecord rejoinRecord() const;
+    void onPlayerDropped(const QString &id, int actorNr);
+    void onPlayerRejoined(const QString &id, int actorNr, const std::vector<LobbySeat> &seats, const SyncRecord &rec);
     // Offline only: freezes the match's steps, the computer players and the decision timer.
     void pause(bool on);
     bool isPaused() const { return paused_; }
