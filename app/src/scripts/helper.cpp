@@ -1,5 +1,7 @@
 #include "src/scripts/helper.h"
 
+#include "src/scripts/match/Rng.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -9,38 +11,20 @@
 #include <QRegularExpression>
 #include <cmath>
 
-int nextP(int seat) {
-  const int next = seat + 1;
-  return next > 4 ? next - 4 : next;
-}
-
 // ---------------------------------------------------------------------------------------
-// Shared generator: splitmix64 state, with an unbiased bounded draw, so that a seed gives
-// the same sequence with every standard library.
+// The app's shared generator is the engine's: a seed gives the same sequence with every
+// standard library.
 namespace appRandom {
 namespace {
-std::uint64_t state = 0x9E3779B97F4A7C15ull;
-
-std::uint64_t next64() {
-  std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
+corvane::Rng& generator() {
+  static corvane::Rng rng(0x9E3779B97F4A7C15ull);
+  return rng;
 }
 }  // namespace
 
-void seed(std::uint64_t s) { state = s; }
+void seed(std::uint64_t s) { generator().reseed(s); }
 
-int range(int low, int high) {
-  if (high <= low) return low;
-  const std::uint64_t span = std::uint64_t(std::int64_t(high) - low) + 1;
-  // Reject the top sliver of draws so that every value is equally likely.
-  const std::uint64_t limit = UINT64_MAX - (UINT64_MAX % span);
-  std::uint64_t r;
-  do r = next64();
-  while (r >= limit);
-  return int(std::int64_t(low) + std::int64_t(r % span));
-}
+int range(int low, int high) { return high <= low ? low : generator().range(low, high); }
 }  // namespace appRandom
 
 // ---------------------------------------------------------------------------------------

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <optional>
 
-// The next seat in turn order: 1 -> 2 -> 3 -> 4 -> 1.
-int nextP(int seat);
+#include "src/scripts/match/seat.h"
+
+// The next seat in turn order (1 -> 2 -> 3 -> 4 -> 1), shared with the match engine.
+using corvane::nextP;
 
 // An id for a chat record: `count` times one random letter or digit followed by the
 // module's counter, which rises on every call. Re-seeds the app's shared generator.
