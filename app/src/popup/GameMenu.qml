@@ -32,21 +32,23 @@ Item {
                 Text { objectName: "modeLine"; text: "Mode: " + (root.ctl.offline ? "Solo Play" : "Multiplayer"); color: "white"; font.pixelSize: 28; font.bold: true }
                 Text { objectName: "hostLine"; visible: !root.ctl.offline; text: root.ctl.hostLine; color: "white"; font.pixelSize: 28; font.bold: true }
                 Repeater {
-                    model: [
-                        { key: "sound", label: root.ctl.soundLabel },
-                        { key: "partnerSigns", label: root.ctl.partnerLabel },
-                        { key: "signsInfo", label: "P. Signs Info" },
-                        { key: "rules", label: "Game Rules" },
-                        { key: "conduct", label: "Code of Conduct" },
-                        { key: "support", label: "Support" },
-                        { key: "last", label: root.ctl.lastLabel }
-                    ]
+                    model: ["sound", "partnerSigns", "signsInfo", "rules", "conduct", "support", "last"]
                     delegate: Pill {
-                        objectName: "menu_" + modelData.key
+                        objectName: "menu_" + modelData
                         width: column.width
-                        label: modelData.label
-                        fill: modelData.key === "last" ? Qt.rgba(0.84, 0.28, 0.13, 1) : Qt.rgba(0.2, 0.55, 0.85, 1)
-                        onClicked: root.ctl.press(modelData.key)
+                        label: {
+                            switch (modelData) {
+                            case "sound": return root.ctl.soundLabel
+                            case "partnerSigns": return root.ctl.partnerLabel
+                            case "signsInfo": return "P. Signs Info"
+                            case "rules": return "Game Rules"
+                            case "conduct": return "Code of Conduct"
+                            case "support": return "Support"
+                            default: return root.ctl.lastLabel
+                            }
+                        }
+                        fill: modelData === "last" ? Qt.rgba(0.84, 0.28, 0.13, 1) : Qt.rgba(0.2, 0.55, 0.85, 1)
+                        onClicked: root.ctl.press(modelData)
                     }
                 }
             }
