@@ -1,0 +1,192 @@
+#pragma once
+// The game backend. Every route takes a JSON object and answers with a JSON reply; every
+// route but registration, login and recovery needs the X-SessionTicket header and acts as
+// the ticket's player.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUrl>
+#include <functional>
+#include <vector>
+#include <optional>
+
+#include "api.h"
+#include "serviceHooks.h"
+#include "settings.h"
+#include "store.h"
+#include "textRules.h"
+
+namespace corvane::services {
+
+struct Player {
+  QString backendId;
+  QString titleId;
+  QString email;
+  QString displayName;
+  QString avatarUrl;
+  qint64 created = 0;
+  qint64 lastLogin = 0;
+  bool banned = false;  // an active ban (an expired one counts as none)
+  QString banReason;
+  qint64 banUntil = 0;  // 0: permanent
+};
+
+// Reads fields of a request object; the first fault is kept and reported.
+class Reader {
+ public:
+  explicit Reader(const QJsonObject& o) : o_(o) {}
+  QString str(const char* key, int maxBytes, bool required = true);
+  qint64 integer(const char* key, qint64 min, qint64 max, bool required = true, qint64 fallback = 0);
+  bool boolean(const char* key, bool fallback = false);
+  QJsonObject object(const char* key, bool required = true);
+  QJsonArray array(const char* key, int maxItems, bool required = true);
+  bool has(const char* key) const { return o_.contains(QLatin1String(key)) && !o_.value(QLatin1String(key)).isNull(); }
+  void fail(const QString& why) {
+    if (error_.isEmpty()) error_ = why;
+  }
+  bool ok() const { return error_.isEmpty(); }
+  const QString& error() const { return error_; }
+
+ private:
+  QJsonObject o_;
+  QString error_;
+};
+
+Reply badRequest(const QString& why);
+Reply invalidValue(const QString& why);
+Reply internalError();
+// Parses a JSON object body, or gives the error reply.
+std::optional<QJsonObject> parseBody(const QByteArray& body, Reply* error);
+
+class Backend : public SessionAuthority {
+ public:
+  struct Options {
+    QString dataDir = QStringLiteral("corvane-data");  // the outbox lives here
+    QString badWordsPath;                              // empty: the app's list in the source tree
+    qint64 sessionLifetimeMs = 24LL * 3600 * 1000;
+    QUrl publicUrl;                                    // where the reset form is served
+    std::function<qint64()> clock;                     // ms since the epoch; empty: the wall clock
+  };
+
+  Backend(store::Store& store, ServiceSettings settings, Options options);
+
+  qint64 now() const { return now_(); }
+  void setPublicUrl(const QUrl& url) { options_.publicUrl = url; }
+
+  Reply handle(const Request& request);
+
+  // SessionAuthority
+  std::optional<VerifiedUser> verify(const QString& userId, const QString& ticket) override;
+
+  // The player of a live session ticket, or the error reply (unknown or expired ticket, ban).
+  std::optional<Player> authenticate(const QString& ticket, Reply* error);
+  std::optional<Player> playerByBackendId(const QString& id);
+  std::optional<Player> playerByTitleId(const QString& id);
+  qint64 highScore(const QString& backendId);
+  const text::Profanity& profanity() const { return profanity_; }
+  store::Store& store() { return store_; }
+  const ServiceSettings& settings() const { return settings_; }
+
+  // Clan records, shared with the HTTP functions.
+  struct Clan {
+    QString id;
+    QString name;
+    QJsonObject details;
+    qint64 created = 0;
+  };
+  std::optional<Clan> clanByName(const QString& name);
+  std::optional<Clan> clanById(const QString& id);
+  std::optional<Clan> clanOfMember(const QString& titleId);
+  QString roleOf(const QString& groupId, const QString& titleId);  // empty: not a member
+  int memberCount(const QString& groupId);
+  // Takes the player out of the clan; hands leadership on, and removes an empty clan. In a transaction of the caller.
+  bool leaveClan(const QString& groupId, const QString& titleId);
+  // Name rules on the server: characters, length, bad words, public channels.
+  static QString clanNameKey(const QString& name) { return name.trimmed().toLower(); }
+  bool clanNameAllowed(const QString& name, QString* why) const;
+
+  // Removes every trace of the account; false when the store failed.
+  bool deleteAccount(const QString& backendId);
+
+  // Operator commands.
+  bool addNews(const QString& title, const QString& body, QString* error);
+  bool ban(const QString& who, const QString& reason, qint64 untilMs, QString* error);
+  bool unban(const QString& who, QString* error);
+  bool shadowBan(const QString& who, bool on, QString* error);
+  QList<Player> players();
+  // A player by backend id, e-mail or display name.
+  std::optional<Player> findPlayer(const QString& who);
+
+ private:
+  using Handler = Reply (Backend::*)(const Player&, const QJsonObject&);
+  Reply registerAccount(const QJsonObject& body);
+  Reply loginWithEmail(const QJsonObject& body);
+  Reply sendRecoveryMail(const QJsonObject& body);
+  Reply resetForm(const Request& request);
+  Reply resetSubmit(const Request& request);
+
+  Reply setContactEmail(const Player& p, const QJsonObject& body);
+  Reply getUserData(const Player& p, const QJsonObject& body);
+  Reply updateUserData(const Player& p, const QJsonObject& body);
+  Reply updateStatistics(const Player& p, const QJsonObject& body);
+  Reply getLeaderboard(const Player& p, const QJsonObject& body);
+  Reply getLeaderboardAroundPlayer(const Player& p, const QJsonObject& body);
+  Reply addFriend(const Player& p, const QJsonObject& body);
+  Reply removeFriend(const Player& p, const QJsonObject& body);
+  Reply getFriendsList(const Player& p, const QJsonObject& body);
+  Reply getAccountInfo(const Player& p, const QJsonObject& body);
+  Reply reportPlayer(const Player& p, const QJsonObject& body);
+  Reply getTitleNews(const Player& p, const QJsonObject& body);
+  Reply unblockFromGroup(const Player& p, const QJsonObject& body);
+  Reply getObjects(const Player& p, const QJsonObject& body);
+  Reply setObjects(const Player& p, const QJsonObject& body);
+  Reply executeFunction(const Player& p, const QJsonObject& body);
+
+  // Server functions: a result object, or nothing for "no function result".
+  std::optional<QJsonObject> fnGetClientClanDetails(const Player& p, const QJsonObject& args, Reply* error);
+  std::optional<QJsonObject> fnGetPlayerInfoAndRelations(const Player& p, const QJsonObject& args, Reply* error);
+  std::optional<QJsonObject> fnUpdatePlayerProfile(const Player& p, const QJsonObject& args, Reply* error);
+  std::optional<QJsonObject> fnGetBlockedPlayerProfiles(const Player& p, const QJsonObject& args, Reply* error);
+  std::optional<QJsonObject> fnGetClanFullDetails(const Player& p, const QJsonObject& args, Reply* error);
+  std::optional<QJsonObject> fnGetPlayerProfiles(const Player& p, const QJsonObject& args, Reply* error);
+  std::optional<QJsonObject> fnGetBlockedProfiles(const Player& p, const QJsonObject& args, Reply* error);
+
+  Reply loginReply(const Player& p, const QString& ticket, const QJsonObject& info);
+  QString startSession(const QString& backendId);
+  QJsonObject userDataOf(const QString& backendId, const QStringList& keys = {});
+  QJsonObject banDetails(const Player& p) const;
+  Reply bannedReply(const Player& p) const;
+  bool checkTitleId(Reader& r);
+  std::optional<Player> readPlayer(QSqlQuery& q);
+  QJsonArray leaderboardRows(const QString& statistic, qint64 version, int offset, int count);
+  // 0-based place of (value, id) on a board, from a sorted copy of the board kept in memory.
+  qint64 rankOn(const QString& statistic, qint64 version, qint64 value, const QString& id);
+  qint64 boardSize(const QString& statistic, qint64 version);
+  // Boards change only through this process's writes; each such write calls this.
+  void boardsChanged() {
+    ++boardGeneration_;
+    boards_.clear();
+    boardReplies_.clear();
+  }
+  qint64 currentVersionKey(const QString& statistic);
+  qint64 boardVersion(const QString& statistic);
+  QJsonArray clanNotes(const QString& groupId);
+  bool setUserData(const QString& backendId, const QString& key, const QString& value);
+
+  store::Store& store_;
+  ServiceSettings settings_;
+  Options options_;
+  text::Profanity profanity_;
+  std::function<qint64()> now_;
+  struct SortedBoard {
+    std::vector<std::pair<qint64, QString>> rows;  // value descending, then id descending
+  };
+  quint64 boardGeneration_ = 0;
+  QHash<QString, SortedBoard> boards_;
+  QHash<QString, Reply> boardReplies_;
+  qint64 originDay_ = 0;
+  qint64 originWeek_ = 0;
+};
+
+QString isoTime(qint64 ms);
+
+}  // namespace corvane::services

@@ -1,0 +1,226 @@
+// corvane-services: the local stand-in for the hosted game backend, the HTTP functions and
+// (when built with it) the realtime relay and chat, in one process.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QTimeZone>
+#include <cstdio>
+
+#include "backend.h"
+#include "chatHistoryStore.h"
+#include "crypto.h"
+#include "functions.h"
+#include "httpFront.h"
+#include "settings.h"
+#include "store.h"
+
+#ifdef CORVANE_WITH_RELAY
+#include "relayServer.h"
+#endif
+
+using namespace corvane::services;
+
+namespace {
+
+const char kDescription[] =
+    "The local stand-in for Corvane's hosted services: the game backend (accounts, profiles,\n"
+    "statistics, leaderboards, friends, reports, news, groups, server functions), the HTTP\n"
+    "functions (clan directory, clan actions, account deletion) and, when built with it, the\n"
+    "realtime relay and its chat.\n"
+    "\n"
+    "Storage: SQLite in WAL mode under --data (default ./corvane-data), or PostgreSQL with\n"
+    "--database postgresql://user:password@host:port/dbname (env CORVANE_DATABASE).\n"
+    "Settings: the service settings file shared with the app's build (ids, access keys,\n"
+    "addresses), by default the source tree's config/services.json; --settings FILE or env\n"
+    "CORVANE_SETTINGS points at another. Ports come from BACKEND_URL, FUNCTIONS_URL and\n"
+    "NAME_SERVER unless an option overrides them; 0 picks a free port (see --port-file).\n"
+    "Password-recovery mails are written to the outbox folder under --data; the reset link\n"
+    "in them opens a form served by the backend at /reset.\n"
+    "\n"
+    "Operator commands (they use the same --data / --database):\n"
+    "  admin news add --title T --body B     publish a title news item\n"
+    "  admin ban PLAYER --reason R [--until TIME]\n"
+    "                                        ban an account (permanent without --until;\n"
+    "                                        TIME is ISO 8601, UTC when no offset is given)\n"
+    "  admin unban PLAYER                    lift a ban\n"
+    "  admin shadowban PLAYER on|off         set or clear the shadow ban\n"
+    "  admin players                         list the accounts\n"
+    "PLAYER is a backend player id, an e-mail address or a display name.";
+
+int fail(const QString& message) {
+  QTextStream(stderr) << "corvane-services: " << message << Qt::endl;
+  return 1;
+}
+
+quint16 portOption(const QCommandLineParser& p, const QString& name, const QUrl& fallback, bool* ok) {
+  *ok = true;
+  if (!p.isSet(name)) return quint16(fallback.port(0));
+  const uint v = p.value(name).toUInt(ok);
+  if (!*ok || v > 65535) *ok = false;
+  return quint16(v);
+}
+
+int runAdmin(Backend& backend, const QStringList& args, const QCommandLineParser& parser) {
+  QTextStream out(stdout);
+  QString error;
+  const QString cmd = args.value(1);
+  if (cmd == QLatin1String("news") && args.value(2) == QLatin1String("add") && args.size() == 3) {
+    if (!parser.isSet("title")) return fail("admin news add needs --title");
+    if (!backend.addNews(parser.value("title"), parser.value("body"), &error)) return fail(error);
+    out << "news added" << Qt::endl;
+    return 0;
+  }
+  if (cmd == QLatin1String("ban") && args.size() == 3) {
+    if (!parser.isSet("reason")) return fail("admin ban needs --reason");
+    qint64 until = 0;
+    if (parser.isSet("until")) {
+      QDateTime t = QDateTime::fromString(parser.value("until"), Qt::ISODate);
+      if (!t.isValid()) return fail("--until must be an ISO 8601 time, e.g. 2027-01-31T12:00:00Z");
+      if (t.timeSpec() == Qt::LocalTime) t.setTimeZone(QTimeZone::utc());
+      until = t.toMSecsSinceEpoch();
+    }
+    if (!backend.ban(args[2], parser.value("reason"), until, &error)) return fail(error);
+    out << "banned " << args[2] << (until ? " until " + isoTime(until) : QStringLiteral(" permanently")) << Qt::endl;
+    return 0;
+  }
+  if (cmd == QLatin1String("unban") && args.size() == 3) {
+    if (!backend.unban(args[2], &error)) return fail(error);
+    out << "unbanned " << args[2] << Qt::endl;
+    return 0;
+  }
+  if (cmd == QLatin1String("shadowban") && args.size() == 4 &&
+      (args[3] == QLatin1String("on") || args[3] == QLatin1String("off"))) {
+    if (!backend.shadowBan(args[2], args[3] == QLatin1String("on"), &error)) return fail(error);
+    out << "shadow ban " << args[3] << " for " << args[2] << Qt::endl;
+    return 0;
+  }
+  if (cmd == QLatin1String("players") && args.size() == 2) {
+    out << "backend id\ttitle player id\tdisplay name\te-mail\tcreated\tban" << Qt::endl;
+    for (const Player& p : backend.players()) {
+      QString ban = p.banned ? (p.banUntil ? "until " + isoTime(p.banUntil) : QStringLiteral("permanent")) : QStringLiteral("-");
+      if (p.banned) ban += " (" + p.banReason + ")";
+      out << p.backendId << '\t' << p.titleId << '\t' << p.displayName << '\t' << p.email << '\t' << isoTime(p.created)
+          << '\t' << ban << Qt::endl;
+    }
+    return 0;
+  }
+  return fail("unknown admin command; see --help");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("corvane-services");
+  QCoreApplication::setApplicationVersion(CORVANE_VERSION);
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QString::fromLatin1(kDescription));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addOptions({
+      {"settings", "Service settings file (env CORVANE_SETTINGS).", "file"},
+      {"data", "Data folder: the SQLite database and the mail outbox (default ./corvane-data).", "dir"},
+      {"database", "PostgreSQL URL instead of SQLite (env CORVANE_DATABASE).", "url"},
+      {"bind", "Address to listen on (default 127.0.0.1).", "address"},
+      {"backend-port", "Backend port (default: the port of BACKEND_URL; 0 picks a free one).", "port"},
+      {"functions-port", "HTTP functions port (default: the port of FUNCTIONS_URL).", "port"},
+      {"name-server-port", "Relay region lookup port (default: the port of NAME_SERVER).", "port"},
+      {"matchmaking-port", "Relay matchmaking port (default 0: a free one).", "port"},
+      {"room-port", "Relay room server port (default 0: a free one).", "port"},
+      {"chat-port", "Chat service port (default 0: a free one).", "port"},
+      {"port-file", "Write the ports in use to this JSON file once listening.", "file"},
+      {"badwords", "Bad-word list (JSON list of texts; default: the app's list).", "file"},
+      {"title", "admin news add: the title.", "text"},
+      {"body", "admin news add: the body.", "text"},
+      {"reason", "admin ban: the reason shown to the player.", "text"},
+      {"until", "admin ban: the end of the ban (ISO 8601).", "time"},
+  });
+  parser.addPositionalArgument("admin", "Operator command (see above).", "[admin ...]");
+  parser.process(app);
+
+  if (!crypto::init()) return fail("libsodium failed to start");
+  const QString settingsPath = parser.isSet("settings") ? parser.value("settings")
+                               : qEnvironmentVariableIsSet("CORVANE_SETTINGS") ? qEnvironmentVariable("CORVANE_SETTINGS")
+                                                                                : QStringLiteral(CORVANE_DEFAULT_SETTINGS);
+  ServiceSettings settings;
+  QString error;
+  if (!ServiceSettings::load(settingsPath, &settings, &error)) return fail(error);
+
+  const QString dataDir = parser.isSet("data") ? parser.value("data") : QStringLiteral("corvane-data");
+  const QString databaseUrl = parser.isSet("database") ? parser.value("database") : qEnvironmentVariable("CORVANE_DATABASE");
+  corvane::store::Store store;
+  if (!store.open(dataDir, databaseUrl, &error)) return fail("cannot open the database: " + error);
+
+  Backend::Options options;
+  options.dataDir = dataDir;
+  options.badWordsPath = parser.value("badwords");
+  Backend backend(store, settings, options);
+
+  const QStringList args = parser.positionalArguments();
+  if (!args.isEmpty()) {
+    if (args.first() != QLatin1String("admin")) return fail("unknown command " + args.first() + "; see --help");
+    return runAdmin(backend, args, parser);
+  }
+
+  QHostAddress bind(QHostAddress::LocalHost);
+  if (parser.isSet("bind") && !bind.setAddress(parser.value("bind"))) return fail("--bind needs an IP address");
+  bool ok1, ok2, ok3, ok4, ok5, ok6;
+  const quint16 backendPort = portOption(parser, "backend-port", settings.backendUrl, &ok1);
+  const quint16 functionsPort = portOption(parser, "functions-port", settings.functionsUrl, &ok2);
+  const quint16 nameServerPort = portOption(parser, "name-server-port", settings.nameServer, &ok3);
+  const quint16 matchmakingPort = portOption(parser, "matchmaking-port", QUrl(), &ok4);
+  const quint16 roomPort = portOption(parser, "room-port", QUrl(), &ok5);
+  const quint16 chatPort = portOption(parser, "chat-port", QUrl(), &ok6);
+  if (!(ok1 && ok2 && ok3 && ok4 && ok5 && ok6)) return fail("a port option needs a number from 0 to 65535");
+
+  Functions functions(backend);
+  HttpFront backendFront([&](const Request& r) { return backend.handle(r); });
+  HttpFront functionsFront([&](const Request& r) { return functions.handle(r); });
+  const quint16 backendBound = backendFront.listen(bind, backendPort);
+  if (!backendBound) return fail(QStringLiteral("cannot listen on %1:%2").arg(bind.toString()).arg(backendPort));
+  const quint16 functionsBound = functionsFront.listen(bind, functionsPort);
+  if (!functionsBound) return fail(QStringLiteral("cannot listen on %1:%2").arg(bind.toString()).arg(functionsPort));
+  QUrl publicUrl = settings.backendUrl;
+  publicUrl.setPort(backendBound);
+  if (bind != QHostAddress::LocalHost && bind != QHostAddress::Any) publicUrl.setHost(bind.toString());
+  backend.setPublicUrl(publicUrl);
+
+  QJsonObject ports{{"backend", backendBound}, {"functions", functionsBound}};
+  corvane::store::ChatHistoryStore chatHistory(store);
+#ifdef CORVANE_WITH_RELAY
+  corvane::relay::RelayServer relay;
+  RelayConfig relayConfig;
+  relayConfig.address = bind;
+  relayConfig.nameServerPort = nameServerPort;
+  relayConfig.matchmakingPort = matchmakingPort;
+  relayConfig.roomServerPort = roomPort;
+  relayConfig.chatPort = chatPort;
+  relayConfig.relayAppId = settings.relayAppId;
+  relayConfig.chatAppId = settings.chatAppId;
+  if (!relay.start(relayConfig, &backend, &chatHistory, &error)) return fail("the relay did not start: " + error);
+  if (nameServerPort) ports.insert("nameServer", nameServerPort);
+#else
+  Q_UNUSED(nameServerPort);
+  Q_UNUSED(matchmakingPort);
+  Q_UNUSED(roomPort);
+  Q_UNUSED(chatPort);
+#endif
+
+  if (parser.isSet("port-file")) {
+    QSaveFile f(parser.value("port-file"));
+    if (!f.open(QIODevice::WriteOnly)) return fail("cannot write " + parser.value("port-file"));
+    f.write(QJsonDocument(ports).toJson(QJsonDocument::Compact));
+    if (!f.commit()) return fail("cannot write " + parser.value("port-file"));
+  }
+  QTextStream(stdout) << "corvane-services: backend on " << bind.toString() << ':' << backendBound << ", functions on "
+                      << bind.toString() << ':' << functionsBound << ", "
+                      << (store.isPostgres() ? "PostgreSQL" : "SQLite in " + QDir(dataDir).absolutePath()) << Qt::endl;
+  return app.exec();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Runs corvane-services on free loopback ports with a fresh store, and talks to it over HTTP.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace e2e {
+
+struct HttpResult {
+  int status = 0;
+  QByteArray body;
+  QJsonObject json;                 // the decoded body, when it is an object
+  QJsonObject data() const { return json.value("data").toObject(); }
+  int errorCode() const { return json.value("errorCode").toInt(); }
+};
+
+struct Account {
+  QString backendId, titleId, ticket, email, password, name;
+};
+
+// A fresh store: "sqlite" (a data folder) or "postgres" (a new database on the test server).
+class Services {
+ public:
+  explicit Services(const std::string& engine);
+  ~Services();
+  bool start();            // starts (or restarts) the program on the same store
+  void kill9();            // SIGKILL, no shutdown
+  QString error;           // why start() failed
+  bool ok() const { return ok_; }
+
+  HttpResult post(const QString& path, const QJsonObject& body, const QString& ticket = {});
+  HttpResult postRaw(const QString& path, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers = {});
+  HttpResult get(const QString& pathAndQuery);
+  // An HTTP function call with its access key (by settings name) and the session headers.
+  HttpResult fn(const QString& path, const QString& keyName, const QJsonObject& body, const Account& who,
+                bool withPlayerIdHeader = true);
+  QString key(const QString& keyName) const;
+
+  Account registerPlayer(const QString& name);  // asserts success
+  HttpResult login(const QString& email, const QString& password, bool withInfo = true);
+  // Calls a server function; the reply's data.
+  HttpResult call(const Account& who, const QString& function, const QJsonObject& args);
+  // Runs `corvane-services admin ...` on the same store; its exit code, output in *out.
+  int admin(const QStringList& args, QString* out = nullptr);
+
+  QString dataDir() const { return dir_.path() + "/data"; }
+  quint16 backendPort = 0, functionsPort = 0;
+
+ private:
+  QStringList storeArgs() const;
+  QTemporaryDir dir_;
+  QString databaseUrl_;
+  std::unique_ptr<QProcess> proc_;
+  bool ok_ = false;
+  int counter_ = 0;
+};
+
+// Test suites run once per engine.
+class ServicesTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override;
+  std::unique_ptr<Services> s;
+};
+
+#define CORVANE_ENGINES(Suite) \
+  INSTANTIATE_TEST_SUITE_P(Stores, Suite, ::testing::Values("sqlite", "postgres"), \
+                           [](const auto& info) { return info.param; })
+
+}  // namespace e2e

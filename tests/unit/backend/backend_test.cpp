@@ -1,0 +1,195 @@
+// The backend's handlers without HTTP: statistics periods on a moved clock, the seams with
+// the relay (session checks, chat history), on SQLite and on PostgreSQL.
+#include <QCborMap>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include "backend.h"
+#include "chatHistoryStore.h"
+#include "crypto.h"
+
+using namespace corvane::services;
+
+namespace {
+qint64 at(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch(); }
+
+QString pgDatabase(QString* why) {
+  const QString base = qEnvironmentVariable("CORVANE_TEST_PG_URL");
+  if (base.isEmpty()) {
+    *why = "PostgreSQL is not available: " + (qEnvironmentVariableIsSet("CORVANE_TEST_PG_ERROR")
+                                                  ? qEnvironmentVariable("CORVANE_TEST_PG_ERROR")
+                                                  : QStringLiteral("CORVANE_TEST_PG_URL is not set (run through tools/run-tests)"));
+    return {};
+  }
+  const QUrl url(base);
+  const QString name = QStringLiteral("u_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "mk-" + name);
+    db.setHostName(QUrlQuery(url).queryItemValue("host", QUrl::FullyDecoded));
+    db.setUserName(url.userName());
+    db.setDatabaseName(url.path().mid(1));
+    if (!db.open() || !QSqlQuery(db).exec("CREATE DATABASE " + name)) *why = "cannot make a database: " + db.lastError().text();
+  }
+  QSqlDatabase::removeDatabase("mk-" + name);
+  QUrl out(url);
+  out.setPath("/" + name);
+  return why->isEmpty() ? out.toString() : QString();
+}
+
+class BackendTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(crypto::init());
+    QString url, why;
+    if (GetParam() == "postgres") {
+      url = pgDatabase(&why);
+      ASSERT_FALSE(url.isEmpty()) << why.toStdString();
+    }
+    ASSERT_TRUE(store.open(dir.path(), url, &why)) << why.toStdString();
+    ASSERT_TRUE(ServiceSettings::load(CORVANE_SETTINGS_FILE, &settings, &why)) << why.toStdString();
+    Backend::Options o;
+    o.dataDir = dir.path();
+    o.clock = [this] { return clock; };
+    backend = std::make_unique<Backend>(store, settings, o);
+  }
+
+  Reply post(const QString& op, const QJsonObject& body, const QString& ticket = {}) {
+    Request r;
+    r.path = "/api/" + op;
+    r.body = QJsonDocument(body).toJson();
+    if (!ticket.isEmpty()) r.headers.append({"X-SessionTicket", ticket.toUtf8()});
+    return backend->handle(r);
+  }
+  static QJsonObject data(const Reply& r) { return QJsonDocument::fromJson(r.body).object().value("data").toObject(); }
+
+  struct Who {
+    QString id, ticket;
+  };
+  Who registerPlayer(const QString& name) {
+    const Reply r = post("RegisterAccount", {{"DisplayName", name}, {"Email", name + "@example.com"},
+                                             {"Password", "secret123"}, {"TitleId", settings.backendAppId}});
+    EXPECT_EQ(r.status, 200) << r.body.constData();
+    return {data(r).value("BackendId").toString(), data(r).value("SessionTicket").toString()};
+  }
+  // A fresh ticket (the clock may have run past the old one's expiry).
+  Who login(const QString& name) {
+    const Reply r = post("LoginWithEmail", {{"Email", name + "@example.com"}, {"Password", "secret123"}, {"TitleId", settings.backendAppId}});
+    EXPECT_EQ(r.status, 200) << r.body.constData();
+    return {data(r).value("BackendId").toString(), data(r).value("SessionTicket").toString()};
+  }
+  void postPoints(const Who& w, qint64 points) {
+    QJsonArray list;
+    for (const char* n : {"High Score", "Weekly Leaderboard", "Daily Leaderboard", "Best Score"})
+      list.append(QJsonObject{{"StatisticName", n}, {"Value", points}});
+    ASSERT_EQ(post("UpdateStatistics", {{"Statistics", list}}, w.ticket).status, 200);
+  }
+  QJsonObject board(const Who& w, const char* name) {
+    return data(post("GetLeaderboard", {{"StatisticName", name}, {"MaxResultsCount", 100}}, w.ticket));
+  }
+
+  qint64 clock = at("2026-12-23T12:00:00Z");  // a Wednesday
+  QTemporaryDir dir;
+  corvane::store::Store store;
+  ServiceSettings settings;
+  std::unique_ptr<Backend> backend;
+};
+INSTANTIATE_TEST_SUITE_P(Stores, BackendTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+}  // namespace
+
+TEST_P(BackendTest, PeriodicBoardsStartAfreshAndCountTheirResets) {
+  const Who a = registerPlayer("Per1");
+  postPoints(a, 100);
+  postPoints(a, 50);
+  struct Step {
+    const char* now;
+    qint64 daily, weekly, high, best;
+    int dailyVersion, weeklyVersion;
+  } steps[] = {
+      {"2026-12-23T23:59:59Z", 150, 150, 150, 100, 0, 0},  // same day
+      {"2026-12-24T00:00:00Z", 0, 150, 150, 100, 1, 0},    // a new day
+      {"2026-12-27T23:59:59Z", 0, 150, 150, 100, 4, 0},    // still the same week on Sunday night
+      {"2026-12-28T00:00:00Z", 0, 0, 150, 100, 5, 1},      // Monday: a new week
+  };
+  Who w = a;
+  for (const Step& s : steps) {
+    clock = at(s.now);
+    w = login("Per1");
+    const QJsonObject daily = board(w, "Daily Leaderboard"), weekly = board(w, "Weekly Leaderboard");
+    EXPECT_EQ(daily.value("Version").toInt(), s.dailyVersion) << s.now;
+    EXPECT_EQ(weekly.value("Version").toInt(), s.weeklyVersion) << s.now;
+    auto value = [](const QJsonObject& b) {
+      const QJsonArray rows = b.value("Leaderboard").toArray();
+      return rows.isEmpty() ? 0 : rows.at(0).toObject().value("StatValue").toInteger();
+    };
+    EXPECT_EQ(value(daily), s.daily) << s.now;
+    EXPECT_EQ(value(weekly), s.weekly) << s.now;
+    EXPECT_EQ(value(board(w, "High Score")), s.high) << s.now;
+    EXPECT_EQ(value(board(w, "Best Score")), s.best) << s.now;
+  }
+  // A post in the new period starts from that game alone.
+  postPoints(w, 30);
+  EXPECT_EQ(board(w, "Weekly Leaderboard").value("Leaderboard").toArray().at(0).toObject().value("StatValue").toInteger(), 30);
+  EXPECT_EQ(board(w, "High Score").value("Leaderboard").toArray().at(0).toObject().value("StatValue").toInteger(), 180);
+}
+
+TEST_P(BackendTest, SessionsForTheRelay) {
+  const Who a = registerPlayer("Relay1");
+  const Who b = registerPlayer("Relay2");
+  auto v = backend->verify(a.id, a.ticket);
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->displayName, "Relay1");
+  EXPECT_FALSE(backend->verify(b.id, a.ticket)) << "a ticket speaks for its own player only";
+  EXPECT_FALSE(backend->verify(a.id, "not-a-ticket"));
+  QString why;
+  ASSERT_TRUE(backend->ban(a.id, "Spam", 0, &why));
+  EXPECT_FALSE(backend->verify(a.id, a.ticket)) << "banned";
+  ASSERT_TRUE(backend->unban(a.id, &why));
+  EXPECT_TRUE(backend->verify(a.id, a.ticket));
+  clock += 25LL * 3600 * 1000;
+  EXPECT_FALSE(backend->verify(a.id, a.ticket)) << "expired";
+  EXPECT_EQ(post("GetUserData", {}, a.ticket).status, 401);
+}
+
+TEST_P(BackendTest, ChatHistoryKeepsTheNewestPerChannelInOrder) {
+  corvane::store::ChatHistoryStore history(store, 5);
+  for (int i = 0; i < 8; ++i) {
+    QCborMap m;
+    m.insert(QStringLiteral("code"), 102);
+    m.insert(QStringLiteral("n"), i);
+    ASSERT_TRUE(history.append("app", "Global", m));
+  }
+  QCborMap other;
+  other.insert(QStringLiteral("n"), 100);
+  ASSERT_TRUE(history.append("app", "Limers", other));
+  ASSERT_TRUE(history.append("other-app", "Global", other));
+
+  const QList<QCborMap> last3 = history.last("app", "Global", 3);
+  ASSERT_EQ(last3.size(), 3);
+  EXPECT_EQ(last3[0].value(QStringLiteral("n")).toInteger(), 5);
+  EXPECT_EQ(last3[2].value(QStringLiteral("n")).toInteger(), 7);
+  EXPECT_EQ(last3[2].value(QStringLiteral("code")).toInteger(), 102);
+  EXPECT_EQ(history.last("app", "Global", 50).size(), 5) << "only the newest five are kept";
+  EXPECT_EQ(history.last("app", "Limers", 50).size(), 1);
+  EXPECT_TRUE(history.last("app", "Nobody", 5).isEmpty());
+}
+
+TEST(Crypto, PasswordHashesAreArgon2idWithTheMinimumCost) {
+  ASSERT_TRUE(crypto::init());
+  const QString h = crypto::hashPassword("secret123");
+  EXPECT_TRUE(h.startsWith("$argon2id$")) << h.toStdString();
+  EXPECT_TRUE(h.contains("m=19456,t=2")) << h.toStdString();
+  EXPECT_TRUE(crypto::verifyPassword(h, "secret123"));
+  EXPECT_FALSE(crypto::verifyPassword(h, "secret124"));
+  EXPECT_NE(crypto::hashPassword("secret123"), h) << "salted";
+  EXPECT_NE(crypto::randomTicket(), crypto::randomTicket());
+  EXPECT_EQ(QByteArray::fromBase64(crypto::randomTicket().toLatin1(), QByteArray::Base64UrlEncoding).size(), 32);
+}
