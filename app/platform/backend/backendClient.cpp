@@ -4,10 +4,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QQmlEngine>
 #include <QTimer>
 
 #include "src/appState.h"
 #include "src/keys.h"
+#include "src/qmlRegistry.h"
 
 namespace backend {
 
@@ -68,6 +70,16 @@ QUrl join(const QUrl& base, const QString& path) {
 QJsonObject entityKey(const QString& id, const char* type) {
   return QJsonObject{{"Id", id}, {"Type", QString::fromLatin1(type)}};
 }
+
+// QML binds the activity indicator to BackendClient.busy.
+void registerBackendClient() {
+  qmlRegisterSingletonType<BackendClient>("Corvane", 1, 0, "BackendClient", [](QQmlEngine*, QJSEngine*) -> QObject* {
+    QObject* c = &BackendClient::instance();
+    QQmlEngine::setObjectOwnership(c, QQmlEngine::CppOwnership);
+    return c;
+  });
+}
+CORVANE_QML_REGISTRAR(registerBackendClient);
 
 }  // namespace
 
