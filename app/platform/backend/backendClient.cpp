@@ -106,6 +106,9 @@ BackendClient& BackendClient::instance() {
   static BackendClient* client = [] {
     auto* c = new BackendClient();
     c->setTitleId(corvane::AppState::backendAppId());
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("CORVANE_BACKEND_TIMEOUT_MS", &ok);
+    if (ok && ms > 0) c->setTimeoutMs(ms);
     return c;
   }();
   return *client;
@@ -196,7 +199,7 @@ void BackendClient::rememberTicket(const QJsonObject& data) {
 void BackendClient::post(const QString& operation, const QJsonObject& body, bool withSession,
                          DataCallback onSuccess, FailureCallback onFailure, RequestOptions options) {
   QList<std::pair<QByteArray, QByteArray>> headers;
-  if (withSession) headers.append({QByteArrayLiteral("X-SessionTicket"), sessionTicket_.toUtf8()});
+  if (withSession && !sessionTicket_.isEmpty()) headers.append({QByteArrayLiteral("X-SessionTicket"), sessionTicket_.toUtf8()});
   auto failure = onFailure;
   send(join(backendUrl_, "/api/" + operation), headers, body, options,
        [onSuccess = std::move(onSuccess), failure](int status, const QByteArray& raw) {

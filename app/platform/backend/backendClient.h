@@ -98,7 +98,8 @@ class BackendClient : public QObject {
   ~BackendClient() override;
 
   // The app's one client. Its title id starts as _BackendAppID; its addresses come from
-  // the settings unless CORVANE_BACKEND_URL / CORVANE_FUNCTIONS_URL are set.
+  // the settings unless CORVANE_BACKEND_URL / CORVANE_FUNCTIONS_URL are set, and
+  // CORVANE_BACKEND_TIMEOUT_MS shortens its timeout (tests of the whole app).
   static BackendClient& instance();
 
   QString titleId() const { return titleId_; }
