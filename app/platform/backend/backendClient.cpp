@@ -27,6 +27,7 @@ QString Error::banExpiry() const {
 Error errorFromReply(int httpStatus, const QByteArray& body) {
   Error e;
   e.httpStatus = httpStatus;
+  e.body = QString::fromUtf8(body);
   QJsonParseError parseError{};
   const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
   const QJsonObject o = doc.object();

@@ -51,6 +51,7 @@ struct Error {
   QString error;             // the error's name, e.g. "AccountBanned" or "RequestTimeout"
   QString errorMessage;
   QJsonObject errorDetails;  // bans: {"<reason>": ["<end>"]}
+  QString body;              // the answer's body text, when an answer came
 
   // A ban's reason and end (ISO 8601 or "Indefinite") from errorDetails; empty when absent.
   QString banReason() const;

@@ -114,6 +114,7 @@ TEST_F(CannedRepliesTest, AnswersThatAreNotTheServiceFormatFail) {
     EXPECT_FALSE(o.succeeded);
     EXPECT_EQ(o.error.errorCode, c.code);
     EXPECT_EQ(o.error.httpStatus, QByteArray(c.status).split(' ')[1].toInt());
+    EXPECT_EQ(o.error.body, QString::fromUtf8(c.body));
   }
   // An HTTP function whose 200 body is not an object fails too.
   canned.status = "HTTP/1.1 200 OK";
