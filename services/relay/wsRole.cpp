@@ -12,6 +12,7 @@ WsRole::WsRole(const QString& name, services::SessionAuthority* authority, QObje
   clock_.start();
   server_->setMaxPendingConnections(1024);
   connect(server_, &QWebSocketServer::newConnection, this, &WsRole::accept);
+  server_->setHandshakeTimeout(keepalive_.dropAfterMs);
   sweeper_.setInterval(500);
   connect(&sweeper_, &QTimer::timeout, this, &WsRole::sweep);
 }
@@ -30,6 +31,12 @@ bool WsRole::listen(const QHostAddress& address, quint16 port, QString* error) {
   }
   sweeper_.start();
   return true;
+}
+
+void WsRole::setKeepalive(Keepalive k) {
+  keepalive_ = k;
+  server_->setHandshakeTimeout(k.dropAfterMs);
+  sweeper_.setInterval(qBound(20, k.pingAfterMs / 3, 500));
 }
 
 quint16 WsRole::port() const { return server_->serverPort(); }
@@ -52,7 +59,7 @@ void WsRole::accept() {
     socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
     auto* peer = new Peer;
     peer->socket = socket;
-    peer->lastHeard = now();
+    peer->acceptedAt = peer->lastHeard = now();
     peers_.insert(socket, peer);
     connect(socket, &QWebSocket::binaryMessageReceived, this,
             [this, socket](const QByteArray& bytes) { received(socket, bytes); });
@@ -140,7 +147,8 @@ void WsRole::sweep() {
   for (Peer* p : std::as_const(peers_)) {
     if (p->closing) continue;
     const qint64 quiet = t - p->lastHeard;
-    if (quiet >= keepalive_.dropAfterMs) {
+    // Answering pings does not keep a connection that never authenticates.
+    if (quiet >= keepalive_.dropAfterMs || (!p->authenticated && t - p->acceptedAt >= keepalive_.dropAfterMs)) {
       silent.append(p);
     } else if (quiet >= keepalive_.pingAfterMs && t - p->lastPing >= keepalive_.pingAfterMs) {
       p->lastPing = t;

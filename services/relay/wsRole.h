@@ -25,6 +25,7 @@ struct Peer {
   QString appId;
   QString appVersion;
   QString scope;  // app id and version: clients of different scopes never meet
+  qint64 acceptedAt = 0;
   qint64 lastHeard = 0;
   qint64 lastPing = 0;
   void* roleData = nullptr;  // what the role keeps about this connection
@@ -45,7 +46,7 @@ class WsRole : public QObject {
   // The address a client reached this role by, as a ws:// URL of another port.
   static QString urlFor(const Peer* via, quint16 port);
   int peerCount() const { return int(peers_.size()); }
-  void setKeepalive(Keepalive k) { keepalive_ = k; }
+  void setKeepalive(Keepalive k);
   static QString scopeOf(const QString& appId, const QString& version) {
     return appId + QChar(0x1f) + version;
   }
