@@ -4,10 +4,14 @@
 #include <QCborValue>
 #include <QThread>
 
+#include "relay/epollDispatcher.h"
+
 namespace corvane::testkit {
 
 void ensureApp() {
   if (QCoreApplication::instance()) return;
+  // The same tests run once more on the relay's own epoll event loop.
+  if (qEnvironmentVariableIsSet("CORVANE_TEST_EPOLL")) relay::installEpollDispatcher();
   static int argc = 1;
   static char name[] = "relay-test";
   static char* argv[] = {name, nullptr};
