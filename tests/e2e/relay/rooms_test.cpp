@@ -528,3 +528,56 @@ TEST_F(RoomsTest, ClientsOfAnotherVersionNeverMeet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoomsTest, InactiveActorsHoldTheirSeatsAndKeepARoomOfOnlyInactiveActorsAlive) {
+  std::vector<std::unique_ptr<RoomClient>> c;
+  std::vector<Log> logs;
+  rt::CreateRoomOptions o;
+  o.maxPlayers = 2;
+  o.suspendedPlayerTime = 1500;
+  const QString room = seat(c, logs, {"alice", "bob"}, o);
+  const int bobNr = c[1]->localActorNr();
+  c[1].reset();
+  ASSERT_TRUE(spinUntil([&] { return logs[0].inactives.contains(bobNr); }));
+  auto erin = relay.roomClient(QStringLiteral("erin"));
+  Log el;
+  record(*erin, el);
+  ASSERT_TRUE(relay.toLobby(*erin));
+  erin->joinRoom(room);
+  ASSERT_TRUE(spinUntil([&] { return el.results.size() == 2; }));
+  EXPECT_EQ(el.results.last(), rt::RoomRefusal::RoomFull);
+  // Now the creator drops too: nobody is active, and the room still takes a rejoin.
+  c[0].reset();
+  ASSERT_TRUE(spinUntil([&] { return relay.server->roomCount() == 1 && relay.server->connectionCount() == 1; }));
+  auto alice = relay.roomClient(QStringLiteral("alice"));
+  Log al;
+  record(*alice, al);
+  ASSERT_TRUE(relay.toLobby(*alice));
+  alice->joinRoom(room, rt::JoinRoomOptions{true, {}});
+  ASSERT_TRUE(spinUntil([&] { return al.joined; }));
+  EXPECT_EQ(alice->masterActorNr(), alice->localActorNr());
+  // Bob's time runs out while alice is back; then alice leaves and the room ends.
+  ASSERT_TRUE(spinUntil([&] { return !alice->roomActors().contains(bobNr); }));
+  alice->disconnect();
+  ASSERT_TRUE(spinUntil([&] { return relay.server->roomCount() == 0; }));
+}
+
+TEST_F(RoomsTest, WhenTheServerGoesAwayALobbyClientGets1003AndARoomClient2003) {
+  std::vector<std::unique_ptr<RoomClient>> c;
+  std::vector<Log> logs;
+  seat(c, logs, {"alice"});
+  auto bob = relay.roomClient(QStringLiteral("bob"));
+  Log bl;
+  record(*bob, bl);
+  ASSERT_TRUE(relay.toLobby(*bob));
+  relay.stop();
+  ASSERT_TRUE(spinUntil([&] { return !bl.errors.isEmpty() && !logs[0].errors.isEmpty(); }));
+  EXPECT_EQ(bl.errors.last(), rt::RoomClientError::MatchmakingConnectClosed);
+  EXPECT_EQ(logs[0].errors.last(), rt::RoomClientError::RoomServerConnectClosed);
+  EXPECT_EQ(bl.states.last(), rt::Error);
+  EXPECT_EQ(logs[0].states.last(), rt::Error);
+}
+
+}  // namespace
