@@ -1,5 +1,7 @@
 #include "relay/epollDispatcher.h"
 
+#ifdef __linux__
+
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <time.h>
@@ -200,3 +202,10 @@ bool EpollDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
 void installEpollDispatcher() { QCoreApplication::setEventDispatcher(new EpollDispatcher); }
 
 }  // namespace corvane::relay
+
+#else
+// Elsewhere the stock dispatcher serves.
+namespace corvane::relay {
+void installEpollDispatcher() {}
+}  // namespace corvane::relay
+#endif

@@ -9,6 +9,7 @@
 
 namespace corvane::relay {
 
+#ifdef __linux__
 class EpollDispatcher : public QAbstractEventDispatcher {
   Q_OBJECT
  public:
@@ -52,8 +53,10 @@ class EpollDispatcher : public QAbstractEventDispatcher {
   std::multimap<qint64, int> due_;  // deadline -> timer id
   QAtomicInt interrupted_;
 };
+#endif
 
-// Makes the next QCoreApplication of this thread use the epoll dispatcher.
+// Makes the next QCoreApplication of this thread use the epoll dispatcher (Linux; elsewhere
+// it does nothing).
 void installEpollDispatcher();
 
 }  // namespace corvane::relay
