@@ -69,7 +69,9 @@ void WsRole::accept() {
     connect(socket, &QWebSocket::pong, this, [this, socket](quint64, const QByteArray&) {
       if (Peer* p = peers_.value(socket)) p->lastHeard = now();
     });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] { lost(socket); });
+    // Queued: a write inside a fan-out can find a socket dead, and the loss must not
+    // change the room while it is being walked.
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { lost(socket); }, Qt::QueuedConnection);
   }
 }
 
@@ -117,6 +119,7 @@ void WsRole::lost(QWebSocket* socket) {
 void WsRole::send(Peer* peer, const QString& kind, QCborMap body) {
   if (peer->closing) return;
   peer->socket->sendBinaryMessage(encodeFrame(kind, std::move(body)));
+  peer->socket->flush();
 }
 
 void WsRole::closeWithError(Peer* peer, int c, const QString& message) {
