@@ -5,8 +5,10 @@
 #include <QCborMap>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QHostAddress>
 #include <QObject>
+#include <QTcpServer>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -73,8 +75,10 @@ class WsRole : public QObject {
 
   QString name_;
   services::SessionAuthority* authority_;
+  QTcpServer* tcp_;
   QWebSocketServer* server_;
   QHash<QWebSocket*, Peer*> peers_;
+  QSet<QString> handshaking_;  // peer address and port of sockets still in the handshake
   QTimer sweeper_;
   QElapsedTimer clock_;
   Keepalive keepalive_;
