@@ -50,7 +50,7 @@ class WsRole : public QObject {
   int peerCount() const { return int(peers_.size()); }
   void setKeepalive(Keepalive k);
   static QString scopeOf(const QString& appId, const QString& version) {
-    return appId + QChar(0x1f) + version;
+    return appId + QChar('/') + version;  // the id has a fixed form, so this splits one way only
   }
 
  protected:
