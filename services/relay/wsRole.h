@@ -35,7 +35,7 @@ struct Peer {
 
 struct Keepalive {
   int pingAfterMs = 1500;
-  int dropAfterMs = 5000;  // a silent connection counts as dropped after this
+  int dropAfterMs = 4500;  // a silent connection counts as dropped after this (the sweep adds up to 0.5 s)
 };
 
 class WsRole : public QObject {

@@ -46,6 +46,7 @@ class RelayLink : public QObject {
   QQueue<Item> queue_;
   QTimer keepalive_;
   QElapsedTimer heard_;
+  QElapsedTimer pinged_;
   bool open_ = false;
   bool ended_ = false;
   QString serverReason_;
