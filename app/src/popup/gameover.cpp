@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include "platform/backend/backendClient.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
 #include "src/keys.h"
@@ -21,8 +22,12 @@ popupKit::Slot& slot() {
   static popupKit::Slot s;
   return s;
 }
+// By default the statistics go to the app's backend client; the outcome is ignored.
+void postToBackend(const Statistics& s) {
+  backend::BackendClient::instance().postStatistics(s, [](const QJsonObject&) {}, [](const backend::Error&) {});
+}
 Poster& poster() {
-  static Poster p;
+  static Poster p = postToBackend;
   return p;
 }
 MailOpener& mailOpener() {
@@ -32,7 +37,7 @@ MailOpener& mailOpener() {
 const QString kRateFile = QStringLiteral("rateApp.json");
 }  // namespace
 
-void setPoster(Poster p) { poster() = std::move(p); }
+void setPoster(Poster p) { poster() = p ? std::move(p) : Poster(postToBackend); }
 
 void setMailOpener(MailOpener o) {
   mailOpener() = o ? std::move(o) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -179,8 +184,7 @@ void show(QQuickItem* view, bool win, const corvane::ScorePair& scores, const co
   slot().open(view, QStringLiteral("qrc:/src/popup/Gameover.qml"), c);
 
   if (!saveTable::loadTable(QStringLiteral("bkId.json")).toString().isEmpty()) {
-    if (poster()) poster()(gameStatistics(game.stats(), win));
-    else qWarning() << "Corvane: no backend client to post the statistics to";
+    poster()(gameStatistics(game.stats(), win));
   }
   if (win) {
     sfx::play(QStringLiteral("cuckoo"));

@@ -14,7 +14,7 @@
 namespace gameover {
 
 using Statistics = QList<std::pair<QString, qint64>>;
-// Where the statistics go: the backend client's postStatistics (outcome ignored).
+// Where the statistics go; none given: the backend client's postStatistics (outcome ignored).
 using Poster = std::function<void(const Statistics&)>;
 void setPoster(Poster poster);
 

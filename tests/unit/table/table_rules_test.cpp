@@ -73,7 +73,7 @@ TEST(TableSetup, RosterEntriesAndFallbacks) {
   EXPECT_EQ(r[3].avatar, 1);
 
   // Broken or short rosters still seat three computers.
-  for (const QByteArray bad : {QByteArray("not json"), QByteArray("{}"), QByteArray(R"([{"DisplayName":"Solo"}])")}) {
+  for (const QByteArray& bad : {QByteArray("not json"), QByteArray("{}"), QByteArray(R"([{"DisplayName":"Solo"}])")}) {
     const QList<Comp> f = parseRoster(bad);
     EXPECT_EQ(f.size(), 3) << bad.constData();
   }
