@@ -241,3 +241,95 @@ TEST_F(TableScreen, MenuLeaveEndsTheTable) {
   ASSERT_EQ(exits_.size(), 1);
   EXPECT_FALSE(table->started());
 }
+
+TEST_F(TableScreen, OnlyLegalCardsAnswerATouch) {
+  QuickHarness h;
+  TableScene* table = enterTable(h, QSize(640, 960), {{QStringLiteral("offline"), true}});
+  ASSERT_NE(table, nullptr);
+  const auto* game = table->game();
+  // Several turns of the local player: the lit cards are exactly the legal ones.
+  for (int turn = 0; turn < 3; ++turn) {
+    ASSERT_TRUE(h.waitFor(
+        [&] {
+          if (QQuickItem* p = pill(h, QStringLiteral("Stay"))) h.tap(p);
+          if (QQuickItem* p = pill(h, QStringLiteral("Allow Beg"))) h.tap(p);
+          if (table->pickerOpen()) {
+            const QVariantList l = table->signList();
+            for (int id = 1; id <= 23; ++id)
+              if (id != 12 && l[id].toInt() > 0) {
+                table->pickSign(id);
+                break;
+              }
+          }
+          return table->handActive() || table->over();
+        },
+        30000));
+    if (table->over()) break;
+    const corvane::Hand hand = game->seat(game->localNum()).hand;
+    const corvane::Hand legal = corvane::ai::playable(hand, game->tableCards(), game->trumpSuit());
+    EXPECT_EQ(table->playable(), std::set<corvane::CardId>(legal.begin(), legal.end()));
+    for (const QVariant& v : table->handSlots()) {
+      const QVariantMap slot = v.toMap();
+      const int c = slot.value(QStringLiteral("card")).toInt();
+      if (c > 0) EXPECT_EQ(slot.value(QStringLiteral("playable")).toBool(), table->playable().count(c) > 0) << c;
+    }
+    for (corvane::CardId c : hand)
+      if (!table->playable().count(c)) EXPECT_FALSE(table->tapCard(c)) << c;
+    EXPECT_TRUE(table->handActive());
+    // One touch on a legal card plays exactly that card and disables the hand.
+    const corvane::CardId chosen = legal.front();
+    EXPECT_TRUE(table->tapCard(chosen));
+    EXPECT_FALSE(table->tapCard(legal.back()));
+    EXPECT_EQ(game->seat(game->localNum()).hand.size(), hand.size() - 1);
+    bool found = false;
+    for (const auto& t : game->tableCards()) found |= t.card == chosen && t.seat == game->localNum();
+    EXPECT_TRUE(found);
+  }
+}
+
+TEST_F(TableScreen, OfflineCreateGameTakesItsRules) {
+  QuickHarness h;
+  const QVariantMap rules{{QStringLiteral("Kick To Win"), QStringLiteral("On")}, {QStringLiteral("Game Points"), 2}};
+  TableScene* table = enterTable(
+      h, QSize(640, 960),
+      {{QStringLiteral("offline"), true},
+       {QStringLiteral("createGame"), true},
+       {QStringLiteral("customGameProperties"), QVariantMap{{QStringLiteral("rules"), rules}}}});
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(table->game()->config().kickToWin);
+  EXPECT_EQ(table->game()->config().gamePointsValue, 2);
+  EXPECT_TRUE(table->game()->config().offline);
+
+  // An online record is not set up here: the scene says no.
+  SceneManager::instance().reset();
+  QuickHarness h2;
+  TableScene* online = enterTable(h2, QSize(640, 960), {{QStringLiteral("searchGame"), true}, {QStringLiteral("name"), "r1"}});
+  ASSERT_NE(online, nullptr);
+  EXPECT_FALSE(online->started());
+}
+
+TEST_F(TableScreen, EmoteBarAndBubbles) {
+  QuickHarness h;
+  saveTable::saveTable(QVariantList{12, 99, 30}, QStringLiteral("emotes.json"));
+  TableScene* table = enterTable(h, QSize(640, 960), {{QStringLiteral("offline"), true}});
+  ASSERT_NE(table, nullptr);
+  h.tap(h.find(QStringLiteral("emoteBtn")));
+  QQuickItem* bar = h.find(QStringLiteral("emoteBar"));
+  ASSERT_TRUE(bar && bar->isVisible());
+  EXPECT_FALSE(h.find(QStringLiteral("hand"))->isVisible());
+  EXPECT_EQ(table->emoteSet(), (QVariantList{12, 1, 30, 4, 5, 6, 7, 8, 9, 10}));
+  h.tap(h.find(QStringLiteral("emoteSlot1")));
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_TRUE(h.find(QStringLiteral("hand"))->isVisible());
+  QQuickItem* bubble = h.find(QStringLiteral("emoteBubble1"));
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_TRUE(bubble->isVisible());
+  EXPECT_EQ(bubble->property("frame").toInt(), 12);
+  // An unknown emote id shows the first emote, never a crash.
+  table->emoteTapped(4000);
+  EXPECT_EQ(bubble->property("frame").toInt(), 1);
+  // The cancel button closes the bar without an emote.
+  h.tap(h.find(QStringLiteral("emoteBtn")));
+  h.tap(h.find(QStringLiteral("emoteCancelBtn")));
+  EXPECT_FALSE(bar->isVisible());
+}
