@@ -84,9 +84,15 @@ Item {
                 x: index * 76; width: 70; height: 84; radius: 10
                 color: index === 0 ? Qt.rgba(0, 0.5, 1, 0.75) : Qt.rgba(1, 0, 0, 0.5)
                 Text { objectName: "score" + index; anchors.horizontalCenter: parent.horizontalCenter; y: 0
-                       text: table.score[index]; color: "white"; font.bold: true; font.pixelSize: 42 }
+                       text: table.score[index]; color: "white"; font.bold: true; font.pixelSize: 42
+                       onTextChanged: pulse1.restart()
+                       SequentialAnimation on scale { id: pulse1; running: false
+                           NumberAnimation { to: 1.3; duration: 100 } NumberAnimation { to: 1; duration: 100 } } }
                 Text { objectName: "gamePts" + index; anchors.horizontalCenter: parent.horizontalCenter; y: 50
-                       text: table.gamePoints[index]; color: "white"; font.bold: true; font.pixelSize: 23 }
+                       text: table.gamePoints[index]; color: "white"; font.bold: true; font.pixelSize: 23
+                       onTextChanged: pulse2.restart()
+                       SequentialAnimation on scale { id: pulse2; running: false
+                           NumberAnimation { to: 1.15; duration: 100 } NumberAnimation { to: 1; duration: 100 } } }
             }
         }
     }
@@ -105,8 +111,15 @@ Item {
                 scale: 0.8
                 cx: sW - 57.5
                 cy: 180 + yOff + (kickStack.fanned ? 50 * index : 0)
+                id: kc
                 Behavior on cy { NumberAnimation { duration: 250 } }
-                NumberAnimation on y { from: -150; duration: 500 * scene.t }
+                Component.onCompleted: kickFly.start()
+                ParallelAnimation {
+                    id: kickFly
+                    NumberAnimation { target: kc; property: "x"; from: offScreen(table.dealerPos).x - 50; to: kc.cx - 50; duration: 500 * scene.t }
+                    NumberAnimation { target: kc; property: "y"; from: offScreen(table.dealerPos).y - 72; to: kc.cy - 72; duration: 500 * scene.t }
+                    NumberAnimation { target: kc; property: "rotation"; from: Math.random() * 720 - 360; to: 0; duration: 500 * scene.t }
+                }
                 MouseArea {
                     anchors.fill: parent
                     enabled: index === table.kicks.length - 1
@@ -143,6 +156,29 @@ Item {
                     NumberAnimation { target: tc; property: "x"; from: offScreen(tc.pos).x - 50; to: trickSlot(tc.pos).x - 50; duration: 200 * scene.t }
                     NumberAnimation { target: tc; property: "y"; from: offScreen(tc.pos).y - 72; to: trickSlot(tc.pos).y - 72; duration: 200 * scene.t }
                 }
+            }
+        }
+    }
+
+    // ---- card backs dealt to the other seats: from the dealer's side to the seat's
+    Repeater {
+        id: flyers
+        model: 4
+        CardSprite {
+            id: fl
+            frame: table.backFrame
+            visible: flight.running
+            function go(from) {
+                var a = offScreen(from), b = offScreen(index + 1)
+                fx.from = a.x - 50; fx.to = b.x - 50; fy.from = a.y - 72; fy.to = b.y - 72
+                fr.to = Math.random() * 360 - 180
+                flight.restart()
+            }
+            ParallelAnimation {
+                id: flight
+                NumberAnimation { id: fx; target: fl; property: "x"; duration: 500 * scene.t }
+                NumberAnimation { id: fy; target: fl; property: "y"; duration: 500 * scene.t }
+                NumberAnimation { id: fr; target: fl; property: "rotation"; from: 0; duration: 500 * scene.t }
             }
         }
     }
@@ -347,6 +383,7 @@ Item {
         target: table
         function onEmoteShown(pos, id) { emoteBubbles.itemAt(pos - 1).show(id) }
         function onSignShown(pos, id) { signBubbles.itemAt(pos - 1).show(id) }
+        function onCardsDealt(toPos, fromPos, count) { if (toPos !== 1) flyers.itemAt(toPos - 1).go(fromPos) }
     }
 
     // ---- sign picker

@@ -158,7 +158,9 @@ bool TableScene::start(const QVariant& params) {
   if (game_) return true;
   const GameSceneParams p = GameSceneParams::from(params);
   if (!p.offline) {
+    // Online rooms come with the room client; until then the player is not left at an empty table.
     qWarning() << "Corvane: online tables are not available in this build";
+    exitToLauncher();
     return false;
   }
   guest_ = p.guest;
@@ -381,10 +383,7 @@ void TableScene::log(const QString& text, int colour) {
   emit logChanged();
 }
 
-void TableScene::matchStarted() {
-  firework::setStage(nullptr);
-  touch();
-}
+void TableScene::matchStarted() { touch(); }
 
 void TableScene::roundStarted(int) {
   ++rounds_;

@@ -105,7 +105,7 @@ class TableScene : public QObject, public ITableView {
   static void setExit(Exit exit);
 
   // Builds the table from the GameSceneParams; false when the record asks for an online
-  // table (that comes with the online paths).
+  // table (that comes with the online paths), which goes back to the launcher.
   Q_INVOKABLE bool start(const QVariant& params);
   Q_INVOKABLE void setView(QQuickItem* view) { view_ = view; }
 
