@@ -383,6 +383,7 @@ Item {
         target: table
         function onEmoteShown(pos, id) { emoteBubbles.itemAt(pos - 1).show(id) }
         function onSignShown(pos, id) { signBubbles.itemAt(pos - 1).show(id) }
+        function onDecisionAsked() { emoteBar.visible = false }
         function onCardsDealt(toPos, fromPos, count) { if (toPos !== 1) flyers.itemAt(toPos - 1).go(fromPos) }
     }
 

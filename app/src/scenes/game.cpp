@@ -493,6 +493,7 @@ void TableScene::deactivateHand() {
 
 void TableScene::openDialog(Dialog d, int beggerSeat) {
   gameMenu::remove();
+  emit decisionAsked();
   dialog_ = d == Dialog::Beg ? 1 : 2;
   QPointer<TableScene> self(this);
   if (d == Dialog::Beg) {

@@ -182,6 +182,8 @@ class TableScene : public QObject, public ITableView {
   void emoteShown(int pos, int emoteId);
   void signShown(int pos, int signId);
   void cardsDealt(int toPos, int fromPos, int count);
+  // A decision of the local player is asked for: the emote bar closes and the hand shows.
+  void decisionAsked();
 
  private:
   void touch() { emit changed(); }
