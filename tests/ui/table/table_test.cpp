@@ -313,8 +313,12 @@ TEST_F(TableScreen, OfflineCreateGameTakesItsRules) {
 TEST_F(TableScreen, EmoteBarAndBubbles) {
   QuickHarness h;
   saveTable::saveTable(QVariantList{12, 99, 30}, QStringLiteral("emotes.json"));
+  saveTable::saveTable(77, QStringLiteral("deck.json"));   // no such deck: the first back
+  saveTable::saveTable(500, QStringLiteral("avatar.json")); // no such avatar: the first
   TableScene* table = enterTable(h, QSize(640, 960), {{QStringLiteral("offline"), true}});
   ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->backFrame(), 53);
+  EXPECT_EQ(table->game()->seat(1).avatar, 1);
   h.tap(h.find(QStringLiteral("emoteBtn")));
   QQuickItem* bar = h.find(QStringLiteral("emoteBar"));
   ASSERT_TRUE(bar && bar->isVisible());
@@ -330,6 +334,9 @@ TEST_F(TableScreen, EmoteBarAndBubbles) {
   // An unknown emote id shows the first emote, never a crash.
   table->emoteTapped(4000);
   EXPECT_EQ(bubble->property("frame").toInt(), 1);
+  // So does an unknown sign id at a seat.
+  table->sign(1, 999);
+  EXPECT_EQ(h.find(QStringLiteral("signBubble1"))->property("frame").toInt(), 1);
   // The cancel button closes the bar without an emote.
   h.tap(h.find(QStringLiteral("emoteBtn")));
   h.tap(h.find(QStringLiteral("emoteCancelBtn")));
