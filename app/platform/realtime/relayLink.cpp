@@ -117,4 +117,23 @@ bool RelayLink::take(Item* item) {
   return true;
 }
 
+QCborMap RelayLink::authRecord(const QString& appId, const QString& appVersion, const QString& userId,
+                               const QString& ticket, const QString& region) {
+  QCborMap auth;
+  auth.insert(QStringLiteral("app"), appId);
+  auth.insert(QStringLiteral("ver"), appVersion);
+  auth.insert(QStringLiteral("user"), userId);
+  auth.insert(QStringLiteral("ticket"), ticket);
+  auth.insert(QStringLiteral("region"), region);
+  return auth;
+}
+
+void RelayLink::release(QPointer<RelayLink>& link) {
+  if (!link) return;
+  RelayLink* l = link;
+  link = nullptr;
+  l->shutdown();
+  l->deleteLater();
+}
+
 }  // namespace corvane::platform::realtime
