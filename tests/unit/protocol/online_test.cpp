@@ -38,9 +38,9 @@ void expectEveryDeviceAgrees(Room &r)
 
 } // namespace
 
-class CodecGame : public testing::TestWithParam<std::vector<bool>> {};
+class ProtocolGame : public testing::TestWithParam<std::vector<bool>> {};
 
-TEST_P(CodecGame, FourDevicesEndWithTheSameScoreAndWinner)
+TEST_P(ProtocolGame, FourDevicesEndWithTheSameScoreAndWinner)
 {
     Room r(GetParam());
     for (auto &p : r.peers) r.autoplay(p->actor);
@@ -60,12 +60,12 @@ TEST_P(CodecGame, FourDevicesEndWithTheSameScoreAndWinner)
     r.net.sched.runUntilIdle();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seats, CodecGame,
+INSTANTIATE_TEST_SUITE_P(Seats, ProtocolGame,
                          testing::Values(std::vector<bool>{false, false, false, false},
                                          std::vector<bool>{false, true, false, true},
                                          std::vector<bool>{false, false, true, true}));
 
-TEST(CodecGame, ARogueDeviceChangesNothing)
+TEST(ProtocolGame, ARogueDeviceChangesNothing)
 {
     // The same game twice: once plain, once with the device at seat 3 echoing every host event
     // as its own and sending requests for other seats, cards it does not hold, illegal cards
@@ -135,7 +135,7 @@ TEST(CodecGame, ARogueDeviceChangesNothing)
     EXPECT_EQ(rogue.plays, plain.plays);
 }
 
-TEST(HostChecks, ForgedAndLateCardRequestsThroughTheCodec)
+TEST(ProtocolHostChecks, ForgedAndLateCardRequestsThroughTheCodec)
 {
     // Seat 4 is a computer seat; its partner seat 2 is a human on its own device.
     Room r({false, false, false, true});
@@ -187,7 +187,7 @@ TEST(HostChecks, ForgedAndLateCardRequestsThroughTheCodec)
     EXPECT_EQ(r.net.log.size(), logged);
 }
 
-TEST(HostChecks, TheFirstBegDecisionWinsAndOnlyTheDeciderOrTheHostMayMakeIt)
+TEST(ProtocolHostChecks, TheFirstBegDecisionWinsAndOnlyTheDeciderOrTheHostMayMakeIt)
 {
     Room r({false, false, false, false});
     for (auto &p : r.peers) r.autoplay(p->actor, 200000);
@@ -238,7 +238,7 @@ TEST(HostChecks, TheFirstBegDecisionWinsAndOnlyTheDeciderOrTheHostMayMakeIt)
     EXPECT_TRUE(r.net.last(evDealerDecided)->content.value(QStringLiteral("pointToStay")).toBool());
 }
 
-TEST(DeviceChecks, HostEventsCountOnlyFromTheHostAndMalformedOnesAreDropped)
+TEST(ProtocolDeviceChecks, HostEventsCountOnlyFromTheHostAndMalformedOnesAreDropped)
 {
     Room r({false, false, false, false});
     for (auto &p : r.peers) r.autoplay(p->actor);
@@ -316,7 +316,7 @@ TEST(DeviceChecks, HostEventsCountOnlyFromTheHostAndMalformedOnesAreDropped)
     EXPECT_EQ(dev.view.results, 1);
 }
 
-TEST(Frames, PairsTravelInTheHostFrameAndEachDeviceTurnsThem)
+TEST(ProtocolFrames, PairsTravelInTheHostFrameAndEachDeviceTurnsThem)
 {
     // A device at seat 4 that receives the score (5, 9) shows 9 for its own team; evGameOver
     // with team 2 and (6, 14) is a win at 14 to 6 at seat 2 and a loss at 6 to 14 at seat 3.
@@ -345,7 +345,7 @@ TEST(Frames, PairsTravelInTheHostFrameAndEachDeviceTurnsThem)
     }
 }
 
-TEST(WaitingRoom, MoveSeatOnlyOnTheHostsOwnRequestBeforeTheStart)
+TEST(ProtocolWaitingRoom, MoveSeatOnlyOnTheHostsOwnRequestBeforeTheStart)
 {
     Room r({false, false, false, false});
     std::vector<LobbySeat> lobby = r.seats;
@@ -398,7 +398,7 @@ TEST(WaitingRoom, MoveSeatOnlyOnTheHostsOwnRequestBeforeTheStart)
     for (auto &p : r.peers) p->game->leave();
 }
 
-TEST(PlayerEvents, EmotesAndChatReachEverySeatFromSeatedSenders)
+TEST(ProtocolPlayerEvents, EmotesAndChatReachEverySeatFromSeatedSenders)
 {
     Room r({false, false, false, false});
     for (auto &p : r.peers) p->view.logs = true;
@@ -432,7 +432,7 @@ TEST(PlayerEvents, EmotesAndChatReachEverySeatFromSeatedSenders)
     for (auto &p : r.peers) p->game->leave();
 }
 
-TEST(DroppedPlayer, TheReturningDeviceWaitsForItsRejoinAndFinishesTheGame)
+TEST(ProtocolDroppedPlayer, TheReturningDeviceWaitsForItsRejoinAndFinishesTheGame)
 {
     Room r({false, false, false, false});
     for (auto &p : r.peers) r.autoplay(p->actor);

@@ -61,7 +61,7 @@ void expectSame(const SyncRecord &a, const SyncRecord &b)
 
 } // namespace
 
-TEST(Records, SyncRecordRoundTrips)
+TEST(ProtocolRecords, SyncRecordRoundTrips)
 {
     SyncRecord between; // no open trick, no jacks, the receiver keeps its plays
     between.players = {Hand{C(2)}, Hand{C(3)}, Hand{C(4)}, Hand{C(5)}};
@@ -90,7 +90,7 @@ TEST(Records, SyncRecordRoundTrips)
     EXPECT_EQ(b.value(QStringLiteral("cardPlayed")), QVariant(false));
 }
 
-TEST(Records, SmallRecordsRoundTrip)
+TEST(ProtocolRecords, SmallRecordsRoundTrip)
 {
     const auto pair = proto::decodeScorePair(wire(proto::encodeScorePair({13, 0})));
     ASSERT_TRUE(pair);
@@ -114,7 +114,7 @@ TEST(Records, SmallRecordsRoundTrip)
     EXPECT_EQ(proto::decodeDeck(wire(proto::encodeDeck(deckIds))), deckIds);
 }
 
-TEST(Records, SeatListsRoundTripInBothForms)
+TEST(ProtocolRecords, SeatListsRoundTripInBothForms)
 {
     auto seats = seatList({false, true, false, true});
     seats[0].avatar = 17;
@@ -156,7 +156,7 @@ TEST(Records, SeatListsRoundTripInBothForms)
     EXPECT_EQ(proto::decodeLobbySeat(e)->avatar, 23);
 }
 
-TEST(Records, MalformedRecordsDecodeToNothing)
+TEST(ProtocolRecords, MalformedRecordsDecodeToNothing)
 {
     const QVariantMap good = proto::encodeSyncRecord(fullRecord());
     ASSERT_TRUE(proto::decodeSyncRecord(good));
@@ -247,7 +247,7 @@ TEST(Records, MalformedRecordsDecodeToNothing)
     EXPECT_FALSE(proto::decodeSeatList(list + list.mid(0, 1), false));
 }
 
-TEST(Records, EventCodesAndKinds)
+TEST(ProtocolRecords, EventCodesAndKinds)
 {
     struct Case { int code; EventKind kind; };
     const Case cases[] = {
@@ -261,7 +261,7 @@ TEST(Records, EventCodesAndKinds)
     for (const auto &c : cases) EXPECT_EQ(eventKind(c.code), c.kind) << c.code;
 }
 
-TEST(Records, MoveSeatSwapsWithTheNextEntryInsideTheList)
+TEST(ProtocolRecords, MoveSeatSwapsWithTheNextEntryInsideTheList)
 {
     struct Case { int entries; int pos; bool moved; };
     const Case cases[] = {{3, 2, true}, {3, 3, false}, {3, 1, false}, {4, 3, true}, {4, 4, false}, {2, 2, false}, {4, 0, false}};
