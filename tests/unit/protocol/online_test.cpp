@@ -302,6 +302,13 @@ TEST(ProtocolDeviceChecks, HostEventsCountOnlyFromTheHostAndMalformedOnesAreDrop
         {"team 3 wins", evGameOver, {{QStringLiteral("team"), 3}, {QStringLiteral("score"), QVariantList{3, 14}}}},
         {"empty content", evGameOver, {}},
         {"a start with three seats", evStartGame, [&] { auto m = captured[0].second; m.insert(QStringLiteral("players"), m.value(QStringLiteral("players")).toList().mid(0, 3)); return m; }()},
+        {"a return without the host's state", evPlayerRejoined, [&] {
+             auto m = captured[11].second;
+             auto sync = m.value(QStringLiteral("sync")).toMap();
+             sync.remove(QStringLiteral("state"));
+             m.insert(QStringLiteral("sync"), sync);
+             return m;
+         }()},
         {"an unknown code", 105, {}},
         {"code 0", 0, {}},
     };

@@ -611,7 +611,10 @@ bool TableDecoder::dispatch(int code, const QVariantMap &c, int sender)
         const auto id = asText(field("id"));
         const auto seats = proto::decodeSeatList(field("players"), true, proto::SeatForm::Rejoin);
         const auto sync = proto::decodeSyncRecord(field("sync"));
-        if (!actor || !id || id->isEmpty() || !seats || !sync) return false;
+        // The returning device builds its table from this record: it needs the dealer, the
+        // host's state and the round's game points too.
+        if (!actor || !id || id->isEmpty() || !seats || !sync || !sync->dealer || !sync->state || !sync->gamePts)
+            return false;
         g.onPlayerRejoined(*id, *actor, *seats, *sync);
         return true;
     }
