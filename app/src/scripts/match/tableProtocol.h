@@ -92,8 +92,8 @@ bool moveSeat(std::vector<LobbySeat> &seats, int p);
 class TableEncoder : public ITableSender {
 public:
     using SendFn = std::function<void(int code, const QVariantMap &content)>;
-    // localSeat/localActor: the device's own seat and actor number (for a touch's `actorNr`).
     explicit TableEncoder(SendFn send) : send_(std::move(send)) {}
+    // The device's own seat and actor number: a request for its own seat carries `actorNr`.
     void setLocal(int seat, int actorNr)
     {
         localSeat_ = seat;
