@@ -22,6 +22,7 @@
 #include "src/scripts/firework.h"
 #include "src/scripts/sfx.h"
 #include "src/scripts/terminal.h"
+#include "src/scripts/client.h"
 
 namespace corvane {
 
@@ -158,10 +159,12 @@ bool TableScene::start(const QVariant& params) {
   if (game_) return true;
   const GameSceneParams p = GameSceneParams::from(params);
   if (!p.offline) {
-    // Online rooms come with the room client; until then the player is not left at an empty table.
-    qWarning() << "Corvane: online tables are not available in this build";
-    exitToLauncher();
-    return false;
+    if (!p.createGame && !p.searchGame) {
+      exitToLauncher();
+      return false;
+    }
+    onlineStart(p);
+    return true;
   }
   guest_ = p.guest;
   const std::uint64_t seed = gSeed.value_or(std::uint64_t(QDateTime::currentSecsSinceEpoch()));
@@ -235,7 +238,9 @@ void TableScene::pickSign(int signId) {
 
 void TableScene::emoteTapped(int emoteId) {
   if (!game_) return;
-  emit emoteShown(1, validEmote(emoteId));
+  // Online the relay brings the emote back to this device as well.
+  if (online_ && enc_) enc_->emote(validEmote(emoteId));
+  else emit emoteShown(1, validEmote(emoteId));
 }
 
 QVariantList TableScene::emoteSet() const {
@@ -247,9 +252,13 @@ QVariantList TableScene::emoteSet() const {
 void TableScene::openMenu() {
   if (!game_ || over_) return;
   sfx::play(QStringLiteral("button"));
-  game_->pause(true);
+  if (!online_) game_->pause(true);
   gameMenu::MatchInfo info;
-  info.offline = true;
+  info.offline = !online_;
+  if (online_) {
+    info.hostNr = hostNr_;
+    for (int s = 1; s <= game_->seatCount(); ++s) info.seats.push_back({game_->seat(s).actorNr, game_->seat(s).name});
+  }
   info.partnerSigns = [this](bool on) {
     // The engine reads the setting when a pick is due; closeSignPicker covers the open one.
     Q_UNUSED(on);
@@ -257,7 +266,9 @@ void TableScene::openMenu() {
   gameMenu::show(view_, [this](std::optional<bool> confirmed, bool) {
     if (!game_) return;
     game_->pause(false);
-    if (confirmed.value_or(false)) leaveTable();
+    if (!confirmed.value_or(false)) return;
+    if (online_) onlineExit({});
+    else leaveTable();
   }, info);
 }
 
@@ -284,8 +295,8 @@ void TableScene::closeGame() {
   clock_.reset();
 }
 
-void TableScene::exitToLauncher() {
-  QVariantMap rec{{QStringLiteral("reconnect"), false}};
+void TableScene::exitToLauncher(const QVariant& given) {
+  const QVariant rec = given.isValid() ? given : QVariant(QVariantMap{{QStringLiteral("reconnect"), false}});
   if (gExit) {
     gExit(rec);
     return;
@@ -559,10 +570,411 @@ void TableScene::showResult(bool win, const ScorePair& localFirst) {
   touch();
   gameover::show(view_, win, localFirst, *game_, [this] {
     if (left_) return;
+    if (online_) {
+      onlineExit({});
+      return;
+    }
     left_ = true;
     closeGame();
     exitToLauncher();
   });
+}
+
+// ------------------------------------------------------------------ online table
+
+RoomClient* TableScene::client() const { return client_ ? client_ : &client::instance(); }
+
+namespace {
+int timerLimit(const QVariant& v, bool* on) {
+  const int n = v.toInt();
+  *on = n >= 1 && n <= 3;
+  return n == 2 ? 15000 : n == 3 ? 22500 : 7500;
+}
+// The authenticated user id stands for the actor; a claimed "id" property only when the relay
+// names none, so no one can take another player's seat by writing its id.
+QString actorId(const RoomActor& a) {
+  return a.userId.isEmpty() ? a.getCustomProperty(QStringLiteral("id")).toString() : a.userId;
+}
+}  // namespace
+
+void TableScene::onlineStart(const GameSceneParams& p) {
+  online_ = true;
+  rejoin_ = p.searchGame && !p.createGame && p.rejoin;
+  const std::uint64_t seed = gSeed.value_or(std::uint64_t(QDateTime::currentSecsSinceEpoch()));
+  rng_ = std::make_unique<Rng>(seed ^ 0x0a11ce);
+  roster_ = loadRoster();
+  backFrame_ = deckSprite(saveTable::loadTable(QStringLiteral("deck.json")));
+  lobby_.ownId = saveTable::loadTable(QStringLiteral("bkId.json")).toString();
+  lobby_.close = [this] { onlineExit(QVariant()); };
+  lobby_.sendMoveSeat = [this](int pos) {
+    if (enc_ && host_) enc_->moveSeat(pos);
+  };
+  countdown_.setInterval(int(1000 / gTimeScale));
+  connect(&countdown_, &QTimer::timeout, this, &TableScene::countdownTick);
+  installHandlers();
+  RoomClient* c = client();
+  if (!c->isInLobby()) {
+    // The client would drop the request unanswered and leave the player waiting for good.
+    if (p.createGame || !rejoin_) lobby_.show(p.maxPlayers, p.customGameProperties);
+    requestFailed();
+    return;
+  }
+  if (p.createGame) {
+    lobby_.show(p.maxPlayers, p.customGameProperties);
+    platform::realtime::CreateRoomOptions o;
+    const QVariant count = p.customGameProperties.value(QStringLiteral("playerCount"));
+    o.maxPlayers = count.isValid() ? count.toInt() : p.maxPlayers;
+    o.customGameProperties = p.customGameProperties;
+    c->createRoom(QString(), o);
+  } else {
+    if (!rejoin_) lobby_.show();
+    platform::realtime::JoinRoomOptions o;
+    o.rejoin = rejoin_;
+    c->joinRoom(p.name, o);
+  }
+  touch();
+}
+
+void TableScene::installHandlers() {
+  RoomClient* c = client();
+  c->onRoomJoined = [this](bool created) { roomJoined(created); };
+  c->onActorEnter = [this](const RoomActor& a) {
+    actorEntered(a.actorNr, a.name, actorId(a), avatarNumber(a.getCustomProperty(QStringLiteral("avatar"))));
+  };
+  c->onActorExit = [this](const RoomActor& a, bool) { actorExited(a.actorNr); };
+  // Not emptied by resetListners: it outlives the scene and then does nothing.
+  QPointer<TableScene> self(this);
+  c->onActorInactive = [self](const RoomActor& a) {
+    if (self) self->actorInactive(a.actorNr, actorId(a));
+  };
+  c->onEvent = [this](int code, const QVariantMap& content, int sender) { roomEvent(code, content, sender); };
+  c->onError = [this](int code, const QString&) { roomError(code); };
+  c->onStateChange = [this](int state) {
+    if (state == platform::realtime::Disconnected && game_ && int(game_->state()) < int(MatchState::Started)) {
+      lobby_.remove();
+      client()->resetListners();
+      client()->disconnect();
+      closeGame();
+      left_ = true;
+      exitToLauncher();
+    }
+  };
+  c->onRequestResult = [this](int code, const QString&, int, const QVariantMap&) {
+    if (code != 0) requestFailed();
+  };
+}
+
+int TableScene::hostState() const { return game_ ? int(game_->state()) : -1; }
+
+void TableScene::roomJoined(bool created) {
+  RoomClient* c = client();
+  auto& room = c->joinedRoom();
+  roomName_ = room.name;
+  maxPlayers_ = room.maxPlayers;
+  host_ = created;
+  localActor_ = c->localActorNr();
+  hostNr_ = created ? localActor_ : c->masterActorNr();
+  const RuleValues rules = RuleValues::from(room.customProperties.value(QStringLiteral("rules")));
+  cfg_ = MatchConfig{};
+  cfg_.offline = false;
+  cfg_.host = created;
+  cfg_.userId = c->getUserId();
+  cfg_.kickToWin = rules.kickToWin;
+  cfg_.gamePointsValue = rules.gamePointsValue;
+  bool timerOn = false;
+  const int limit = timerLimit(room.customProperties.value(QStringLiteral("autoTimerOn")), &timerOn);
+  cfg_.autoTimerOn = timerOn;
+  if (timerOn) cfg_.toLimit = limit;
+  autoTimerOn_ = timerOn;
+  minScore_ = room.customProperties.value(QStringLiteral("minScore"));
+  cfg_.partnerSigns = !saveTable::loadTable(QStringLiteral("partnerSign.json")).isValid();
+
+  clock_ = std::make_unique<QtScheduler>();
+  IScheduler* sched = clock_.get();
+  if (gTimeScale != 1.0) {
+    scaled_ = std::make_unique<ScaledScheduler>(clock_.get(), gTimeScale);
+    sched = scaled_.get();
+  }
+  enc_ = std::make_unique<TableEncoder>([this](int code, const QVariantMap& content) {
+    client()->sendEvent(code, content);
+  });
+  const std::uint64_t seed = gSeed.value_or(std::uint64_t(QDateTime::currentSecsSinceEpoch())) + std::uint64_t(localActor_);
+  game_ = std::make_unique<GameClass>(cfg_, sched, this, enc_.get(), seed);
+  game_->initGame();
+  dec_.setGame(game_.get());
+  dec_.setHostNr(hostNr_);
+  dec_.setLocal(localActor_, cfg_.userId);
+  TableDecoder::Hooks hooks;
+  hooks.startGame = [this](const StartRecord& st, const std::vector<LobbySeat>& seats) { startCountdown(st, seats); };
+  hooks.lobbyUpdate = [this](const std::vector<LobbySeat>& seats) { lobbyUpdate(seats); };
+  hooks.moveSeat = [this](int pos) {
+    if (!host_ || !game_ || game_->state() != MatchState::Waiting) return;
+    if (proto::moveSeat(seatList_, pos)) sendLobby();
+  };
+  dec_.setHooks(std::move(hooks));
+
+  if (!created) {
+    if (rejoin_) {
+      controlsShown_ = true;
+      dec_.setAwaitingRejoin(true);
+    }
+    touch();
+    return;
+  }
+  seatList_.clear();
+  const auto actors = c->roomActors();
+  for (const RoomActor& a : actors) {
+    LobbySeat e;
+    e.num = int(seatList_.size()) + 1;
+    e.actorNr = a.actorNr;
+    e.name = a.name;
+    e.id = a.isLocal ? cfg_.userId : actorId(a);
+    e.avatar = avatarNumber(a.getCustomProperty(QStringLiteral("avatar")));
+    e.host = a.isLocal;
+    if (a.isLocal) seatList_.insert(seatList_.begin(), e);
+    else seatList_.push_back(e);
+  }
+  for (std::size_t i = 0; i < seatList_.size(); ++i) seatList_[i].num = int(i) + 1;
+  const int comps = 4 - room.maxPlayers;
+  for (int k = 1; k <= comps && seatList_.size() < 4; ++k) {
+    const int pick = roster_.isEmpty() ? -1 : rng_->range(0, int(roster_.size()) - 1);
+    const Comp cp = pick >= 0 ? roster_.takeAt(pick) : Comp{QStringLiteral("Computer %1").arg(k), 1};
+    LobbySeat e;
+    e.num = int(seatList_.size()) + 1;
+    e.actorNr = -1;
+    e.name = cp.name;
+    e.avatar = cp.avatar;
+    e.id = QStringLiteral("comp-%1").arg(k);
+    e.comp = true;
+    seatList_.push_back(e);
+  }
+  sendLobby();
+  startVisible_ = seatList_.size() == 4;
+  touch();
+}
+
+void TableScene::sendLobby() {
+  if (enc_) enc_->lobbyUpdate(seatList_);
+}
+
+void TableScene::lobbyUpdate(const std::vector<LobbySeat>& seats) {
+  if (!game_) return;
+  lobby_.update(seats, maxPlayers_, cfg_.kickToWin, autoTimerOn_, minScore_, host_, cfg_.userId,
+                cfg_.gamePointsValue);
+}
+
+void TableScene::actorEntered(int actorNr, const QString& name, const QString& id, int avatar) {
+  if (!game_ || !host_) return;
+  if (game_->state() == MatchState::Waiting) {
+    if (seatList_.size() >= 4) return;
+    for (const LobbySeat& e : seatList_)
+      if (e.actorNr == actorNr) return;
+    LobbySeat e;
+    e.num = int(seatList_.size()) + 1;
+    e.actorNr = actorNr;
+    e.name = name;
+    e.id = id;
+    e.avatar = avatar;
+    // A human takes the place of the first computer when the room is full of seats.
+    seatList_.push_back(e);
+    sendLobby();
+    if (seatList_.size() == 4) startVisible_ = true;
+    touch();
+    return;
+  }
+  if (int(game_->state()) >= int(MatchState::MatchOver)) return;
+  int seat = 0;
+  for (int s = 1; s <= game_->seatCount(); ++s)
+    if (game_->seat(s).id == id && !id.isEmpty()) seat = s;
+  if (!seat) return;
+  std::vector<LobbySeat> seats;
+  for (int s = 1; s <= game_->seatCount(); ++s) {
+    const SeatPlayer& sp = game_->seat(s);
+    LobbySeat e;
+    e.num = s;
+    e.actorNr = s == seat ? actorNr : sp.actorNr;
+    e.name = sp.name;
+    e.id = sp.id;
+    e.avatar = sp.avatar;
+    e.host = sp.host;
+    e.comp = s == seat ? false : sp.comp;
+    seats.push_back(e);
+  }
+  enc_->playerRejoined(actorNr, id, seats, game_->rejoinRecord());
+}
+
+void TableScene::actorExited(int actorNr) {
+  if (!game_ || game_->state() != MatchState::Waiting) return;
+  if (host_) {
+    const auto it = std::find_if(seatList_.begin(), seatList_.end(), [&](const LobbySeat& e) { return e.actorNr == actorNr && actorNr >= 0; });
+    if (it == seatList_.end()) return;
+    startVisible_ = false;
+    seatList_.erase(it);
+    for (std::size_t i = 0; i < seatList_.size(); ++i) seatList_[i].num = int(i) + 1;
+    sendLobby();
+    touch();
+    return;
+  }
+  if (actorNr != hostNr_) return;
+  closeRoomSession();
+  alert(QStringLiteral("The host has left"), QStringLiteral("The game did not start, you will return to the home lobby"),
+        {QStringLiteral("Okay")}, [this](const QString&) { exitToLauncher(); });
+}
+
+void TableScene::actorInactive(int actorNr, const QString& id) {
+  if (!game_) return;
+  const int st = int(game_->state());
+  if (st <= 0 || st >= int(MatchState::MatchOver)) return;
+  if (host_) {
+    for (int s = 1; s <= game_->seatCount(); ++s)
+      if (!id.isEmpty() && game_->seat(s).id == id) {
+        enc_->playerDropped(actorNr, id);
+        return;
+      }
+    return;
+  }
+  if (actorNr != hostNr_) return;
+  if (game_->state() == MatchState::Started) {
+    game_->leave();
+    closeRoomSession();
+    alert(QStringLiteral("The Host has left"), QStringLiteral("The game did not start, you will return to the home lobby"),
+          {QStringLiteral("Okay")}, [this](const QString&) { exitToLauncher(); });
+    return;
+  }
+  // The others play on offline from the current position; the room is of no more use.
+  client()->resetListners();
+  client()->disconnect();
+  game_->goOffline();
+  alert(QStringLiteral("The host has left"), QStringLiteral("You can keep playing the game to win your points"),
+        {QStringLiteral("Okay")}, {});
+}
+
+void TableScene::roomEvent(int code, const QVariantMap& content, int sender) {
+  if (!game_) return;
+  dec_.onEvent(code, content, sender);
+  touch();
+}
+
+void TableScene::startCountdown(const StartRecord& start, const std::vector<LobbySeat>& seats) {
+  if (countdown_.isActive() || !game_ || game_->state() != MatchState::Waiting) return;
+  pendingStart_ = start;
+  pendingSeats_ = seats;
+  startVisible_ = false;
+  lobby_.removeCancel();
+  lobby_.stopChanges();
+  lobby_.setStatus(QStringLiteral("Game Starting In: 3"));
+  countTicks_ = 0;
+  countdown_.start();
+  touch();
+}
+
+void TableScene::countdownTick() {
+  ++countTicks_;
+  if (countTicks_ < 3) {
+    lobby_.setStatus(QStringLiteral("Game Starting In: %1").arg(3 - countTicks_));
+    return;
+  }
+  countdown_.stop();
+  lobby_.setStatus(QString());
+  controlsShown_ = true;
+  lobby_.remove();
+  if (!game_) return;
+  for (const LobbySeat& e : pendingSeats_)
+    if (e.actorNr == localActor_ && !e.comp) enc_->setLocal(e.num, localActor_);
+  game_->onStartGame(pendingStart_, pendingSeats_);
+  touch();
+}
+
+void TableScene::startGameTapped() {
+  if (!online_ || !host_ || !startVisible_ || !game_ || seatList_.size() != 4) return;
+  sfx::play(QStringLiteral("button"));
+  startVisible_ = false;
+  auto& room = client()->joinedRoom();
+  room.setOpen(false);
+  room.setVisible(false);
+  room.setSuspendedPlayerTime(30000);
+  lobby_.stopChanges();
+  enc_->startGame(StartRecord{game_->deck(), game_->dealer()}, seatList_);
+  touch();
+}
+
+void TableScene::roomError(int code) {
+  using namespace platform::realtime::RoomClientError;
+  if (code != MatchmakingError && code != MatchmakingConnectClosed && code != RoomServerError &&
+      code != RoomServerConnectClosed)
+    return;
+  if (game_ && host_) {
+    alert(QStringLiteral("Connection Lost"),
+          QStringLiteral("You have beeen disconnected from the game. As the host the game has now ended."),
+          {QStringLiteral("Okay")}, [this](const QString&) { onlineExit({}); });
+    return;
+  }
+  alert(QStringLiteral("Connection Lost"),
+        QStringLiteral("You have beeen disconnected from the game, do you want to reconnect to the game?."),
+        {QStringLiteral("Reconnect"), QStringLiteral("Cancel")}, [this](const QString& label) {
+          const int st = hostState();
+          const bool back = label == QLatin1String("Reconnect") && game_ && !host_ && st > 0 &&
+                            st < int(MatchState::MatchOver);
+          onlineExit(QVariantMap{{QStringLiteral("reconnect"), back ? QVariant(roomName_) : QVariant(false)}});
+        });
+}
+
+void TableScene::requestFailed() {
+  client()->resetListners();
+  client()->disconnect();
+  if (game_) game_->leave();
+  countdown_.stop();
+  alert(QStringLiteral("Unable To Connect"), QStringLiteral("You were unable to join the game, please try again later."),
+        {QStringLiteral("Okay")}, [this](const QString&) {
+          lobby_.remove();
+          closeGame();
+          left_ = true;
+          exitToLauncher();
+        });
+}
+
+void TableScene::closeRoomSession() {
+  client()->resetListners();
+  lobby_.remove();
+  countdown_.stop();
+  game_.reset();
+  client()->disconnect();
+  touch();
+}
+
+void TableScene::onlineExit(const QVariant& rec) {
+  if (left_) return;
+  left_ = true;
+  gameMenu::remove();
+  countdown_.stop();
+  if (game_ && game_->state() != MatchState::Waiting) game_->leave();
+  lobby_.remove();
+  client()->resetListners();
+  client()->disconnect();
+  game_.reset();
+  exitToLauncher(rec);
+}
+
+void TableScene::alert(const QString& title, const QString& text, QStringList buttons,
+                       std::function<void(const QString&)> onButton) {
+  alertTitle_ = title;
+  alertText_ = text;
+  alertCb_ = std::move(onButton);
+  if (view_) {
+    alertMessage::show(view_, title, text, buttons.value(0), buttons.size() > 1 ? std::optional<QString>(buttons[1]) : std::nullopt,
+                       [self = QPointer<TableScene>(this)](std::optional<QString> label) {
+                         if (self) self->alertButton(label.value_or(QString()));
+                       });
+  }
+  touch();
+}
+
+void TableScene::alertButton(const QString& label) {
+  auto cb = std::move(alertCb_);
+  alertCb_ = {};
+  alertTitle_.clear();
+  touch();
+  if (cb) cb(label);
 }
 
 namespace {

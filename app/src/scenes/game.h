@@ -14,8 +14,13 @@
 #include <set>
 
 #include "src/scripts/match/GameClass.h"
+#include "src/scripts/match/tableProtocol.h"
+#include "src/scripts/lobby.h"
+#include <QTimer>
 
 namespace corvane {
+
+class RoomClient;
 
 // The record with which other scenes enter the table scene.
 struct GameSceneParams {
@@ -92,6 +97,10 @@ class TableScene : public QObject, public ITableView {
   Q_PROPERTY(double timeScale READ timeScale CONSTANT)
   Q_PROPERTY(int rounds READ rounds NOTIFY changed)
   Q_PROPERTY(bool over READ over NOTIFY changed)
+  Q_PROPERTY(bool startVisible READ startVisible NOTIFY changed)
+  Q_PROPERTY(bool controlsShown READ controlsShown NOTIFY changed)
+  Q_PROPERTY(corvane::Lobby* lobby READ lobby CONSTANT)
+  Q_PROPERTY(QString alertTitle READ alertTitle NOTIFY changed)
 
  public:
   explicit TableScene(QObject* parent = nullptr);
@@ -108,6 +117,15 @@ class TableScene : public QObject, public ITableView {
   // table (that comes with the online paths), which goes back to the launcher.
   Q_INVOKABLE bool start(const QVariant& params);
   Q_INVOKABLE void setView(QQuickItem* view) { view_ = view; }
+  // The room client of an online table (the app's shared one when none is given).
+  void setClient(RoomClient* client) { client_ = client; }
+  RoomClient* client() const;
+  // The host's Start Game button.
+  Q_INVOKABLE void startGameTapped();
+  // The scene's own messages: the last one's title, and a press on one of its buttons.
+  QString alertTitle() const { return alertTitle_; }
+  QString alertText() const { return alertText_; }
+  Q_INVOKABLE void alertButton(const QString& label);
 
   // Touches.
   Q_INVOKABLE bool tapCard(int card);
@@ -123,7 +141,13 @@ class TableScene : public QObject, public ITableView {
   Q_INVOKABLE QRectF frameRect(const QString& sheet, int frame) const;
 
   bool started() const { return game_ != nullptr; }
-  bool offline() const { return true; }
+  bool offline() const { return !online_; }
+  bool startVisible() const { return startVisible_; }
+  bool controlsShown() const { return controlsShown_; }
+  Lobby* lobby() { return &lobby_; }
+  bool isHost() const { return online_ && host_; }
+  const std::vector<LobbySeat>& seatList() const { return seatList_; }
+  const QString& roomName() const { return roomName_; }
   QVariantList handSlots() const;
   bool handActive() const { return handActive_; }
   QVariantList trick() const;
@@ -189,7 +213,27 @@ class TableScene : public QObject, public ITableView {
   void touch() { emit changed(); }
   void sortHand();
   void closeGame();
-  void exitToLauncher();
+  void exitToLauncher(const QVariant& rec = {});
+
+  // Online table.
+  void onlineStart(const GameSceneParams& p);
+  void installHandlers();
+  void roomJoined(bool created);
+  void actorEntered(int actorNr, const QString& name, const QString& id, int avatar);
+  void actorExited(int actorNr);
+  void actorInactive(int actorNr, const QString& id);
+  void roomEvent(int code, const QVariantMap& content, int sender);
+  void roomError(int code);
+  void requestFailed();
+  void startCountdown(const StartRecord& start, const std::vector<LobbySeat>& seats);
+  void countdownTick();
+  void sendLobby();
+  void lobbyUpdate(const std::vector<LobbySeat>& seats);
+  void closeRoomSession();
+  void onlineExit(const QVariant& rec);
+  void alert(const QString& title, const QString& text, QStringList buttons,
+             std::function<void(const QString&)> onButton);
+  int hostState() const;
 
   std::unique_ptr<QtScheduler> clock_;
   std::unique_ptr<ScaledScheduler> scaled_;
@@ -212,6 +256,32 @@ class TableScene : public QObject, public ITableView {
   int rounds_ = 0;
   bool over_ = false;
   bool left_ = false;
+
+  bool online_ = false;
+  bool host_ = false;
+  bool rejoin_ = false;
+  RoomClient* client_ = nullptr;
+  std::unique_ptr<TableEncoder> enc_;
+  TableDecoder dec_;
+  Lobby lobby_;
+  std::vector<LobbySeat> seatList_;
+  QList<Comp> roster_;
+  std::unique_ptr<Rng> rng_;
+  MatchConfig cfg_;
+  QString roomName_;
+  int hostNr_ = -1;
+  int maxPlayers_ = 0;
+  int localActor_ = -1;
+  QVariant minScore_;
+  bool autoTimerOn_ = false;
+  bool startVisible_ = false;
+  bool controlsShown_ = false;
+  QTimer countdown_;
+  int countTicks_ = 0;
+  StartRecord pendingStart_;
+  std::vector<LobbySeat> pendingSeats_;
+  QString alertTitle_, alertText_;
+  std::function<void(const QString&)> alertCb_;
 };
 
 }  // namespace corvane

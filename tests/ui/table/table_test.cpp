@@ -300,12 +300,15 @@ TEST_F(TableScreen, OfflineCreateGameTakesItsRules) {
   EXPECT_EQ(table->game()->config().gamePointsValue, 2);
   EXPECT_TRUE(table->game()->config().offline);
 
-  // An online record is not set up here: back to the launcher.
+  // An online record without a connection to the relay: "Unable To Connect", then the launcher.
   SceneManager::instance().reset();
   QuickHarness h2;
   TableScene* online = enterTable(h2, QSize(640, 960), {{QStringLiteral("searchGame"), true}, {QStringLiteral("name"), "r1"}});
   ASSERT_NE(online, nullptr);
   EXPECT_FALSE(online->started());
+  EXPECT_EQ(online->alertTitle(), QStringLiteral("Unable To Connect"));
+  EXPECT_TRUE(exits_.isEmpty());
+  online->alertButton(QStringLiteral("Okay"));
   ASSERT_EQ(exits_.size(), 1);
   EXPECT_EQ(exits_[0].toMap().value(QStringLiteral("reconnect")), QVariant(false));
 }
