@@ -110,7 +110,7 @@ class OnlineTable : public BackendClientTest {
       ASSERT_TRUE(runUntil([&] { return host.seatList().size() == 4 - humans + 1 + i; }, 15000));
     }
     ASSERT_TRUE(runUntil([&] {
-      for (auto& d : devices)
+        for (auto& d : devices)
         if (d->scene->lobby()->row(4).name == "Player") return false;
       return true;
     }, 15000));
@@ -168,6 +168,144 @@ TEST_F(OnlineTable, FourHumansPlayAWholeGameAndEveryDeviceShowsTheSameResult) {
     EXPECT_EQ(own[0] >= 14, ownTeam == winner) << "device " << i + 1;
     EXPECT_EQ(t.game()->state(), MatchState::MatchOver);
   }
+}
+
+TEST_F(OnlineTable, TwoHumansAndTwoComputersWithASeatMoveAndTheCountdown) {
+  device("DuoHost");
+  device("DuoGuest");
+  TableScene& host = *devices[0]->scene;
+  TableScene& guest = *devices[1]->scene;
+  ASSERT_TRUE(host.start(createRecord(2)));
+  ASSERT_TRUE(runUntil([&] { return host.seatList().size() == 3; }, 15000));
+  EXPECT_FALSE(host.startVisible());
+  EXPECT_EQ(host.seatList()[1].id, "comp-1");
+  EXPECT_EQ(host.seatList()[2].id, "comp-2");
+  EXPECT_NE(host.seatList()[1].name, host.seatList()[2].name);
+  // The host's own panel follows the list it sent once the relay brings it back.
+  EXPECT_TRUE(runUntil([&] { return host.lobby()->statusText() == "Waiting on Players: 3/4"; }, 15000));
+  EXPECT_EQ(host.lobby()->row(2).name.endsWith(" (Bot)"), true);
+
+  ASSERT_TRUE(guest.start(joinRecord(host.roomName())));
+  ASSERT_TRUE(runUntil([&] { return guest.lobby()->row(4).name == "DuoGuest" && host.lobby()->row(4).name == "DuoGuest"; }, 15000));
+  EXPECT_TRUE(host.startVisible());
+  EXPECT_EQ(host.seatList()[3].id, devices[1]->id);
+  // The guest's waiting room shows the room's rules.
+  EXPECT_EQ(guest.lobby()->ruleLines().value(2), "Minimum Score to Play: 0");
+  EXPECT_EQ(guest.lobby()->ruleLines().value(3), "Auto Play Timer: Off");
+
+  // The guest's press changes nothing; the host's makes the guest its partner.
+  guest.lobby()->onDownButtonRelease(3);
+  host.lobby()->onDownButtonRelease(3);
+  ASSERT_TRUE(runUntil([&] { return guest.lobby()->row(3).name == "DuoGuest"; }, 15000));
+  EXPECT_EQ(host.seatList()[2].id, devices[1]->id);
+  EXPECT_EQ(host.seatList()[3].id, "comp-2");
+  EXPECT_TRUE(host.seatList()[3].comp);
+
+  host.startGameTapped();
+  ASSERT_TRUE(runUntil([&] { return guest.lobby()->statusText() == "Game Starting In: 3"; }, 15000));
+  EXPECT_FALSE(guest.lobby()->cancelVisible());
+  QStringList seen;
+  ASSERT_TRUE(runUntil([&] {
+    const QString t = guest.lobby()->statusText();
+    if (!t.isEmpty() && (seen.isEmpty() || seen.last() != t)) seen << t;
+    return guest.controlsShown();
+  }, 15000));
+  EXPECT_EQ(seen, QStringList({"Game Starting In: 3", "Game Starting In: 2", "Game Starting In: 1"}));
+  EXPECT_FALSE(guest.lobby()->shown());
+
+  ASSERT_TRUE(runUntil([&] {
+    playStep(host);
+    playStep(guest);
+    return host.over() && guest.over();
+  }, 240000));
+  EXPECT_EQ(guest.game()->localNum(), 3);
+  EXPECT_EQ(guest.game()->score(), host.game()->score());
+  EXPECT_EQ(guest.game()->deviceScore(), host.game()->deviceScore());  // partners
+}
+
+TEST_F(OnlineTable, ADroppedPlayerComesBackToItsSeatAndAnotherIsPlayedByTheComputer) {
+  for (const char* n : {"DrHost", "DrTwo", "DrThree", "DrFour"}) device(n);
+  fill(4);
+  TableScene& host = *devices[0]->scene;
+  host.startGameTapped();
+  // Play until the host waits for a card in the middle of a trick.
+  ASSERT_TRUE(runUntil([&] {
+    for (std::size_t i = 0; i < devices.size(); ++i) playStep(*devices[i]->scene);
+    const auto* g = host.game();
+    return g && g->state() == MatchState::TurnPending && !g->tableCards().empty() && g->currPlayer() != 3;
+  }, 120000));
+
+  // Seat 3 drops and seat 4 drops for good.
+  for (int i : {2, 3}) {
+    Device& d = *devices[std::size_t(i)];
+    d.client->resetListners();
+    d.client->onActorInactive = {};
+    d.client->disconnect();
+    d.scene.reset();
+  }
+  ASSERT_TRUE(runUntil([&] { return host.game()->seat(3).comp && host.game()->seat(4).comp; }, 15000));
+  EXPECT_TRUE(devices[1]->scene->game()->seat(3).comp);
+
+  // Seat 3 rejoins within the time-to-live: the same seat and the host's hand for it.
+  Device& back = *devices[2];
+  back.client->connectToRegion(QString::fromUtf8(corvane::relayRegion));
+  ASSERT_TRUE(runUntil([&] { return back.client->isInLobby(); }, 15000));
+  back.scene = std::make_unique<TableScene>();
+  back.scene->setClient(back.client.get());
+  ASSERT_TRUE(back.scene->start(QVariantMap{{"searchGame", true}, {"name", host.roomName()}, {"rejoin", true}}));
+  ASSERT_TRUE(runUntil([&] {
+    playStep(host);
+    playStep(*devices[1]->scene);
+    return back.scene->game() && back.scene->game()->seatCount() == 4 && !host.game()->seat(3).comp;
+  }, 15000));
+  EXPECT_EQ(back.scene->game()->localNum(), 3);
+  EXPECT_EQ(back.scene->game()->seat(3).hand, host.game()->seat(3).hand);
+  EXPECT_EQ(back.scene->game()->score(), host.game()->score());
+
+  devices.erase(devices.begin() + 3);
+  ASSERT_TRUE(runUntil([&] {
+    bool all = true;
+    for (auto& d : devices) {
+      playStep(*d->scene);
+      all = all && d->scene->over();
+    }
+    return all;
+  }, 240000));
+  for (auto& d : devices) EXPECT_EQ(d->scene->game()->score(), host.game()->score());
+  EXPECT_TRUE(host.game()->seat(4).comp);
+}
+
+TEST_F(OnlineTable, WhenTheHostLeavesTheOthersFinishOffline) {
+  device("HlHost");
+  device("HlGuest");
+  TableScene& host = *devices[0]->scene;
+  TableScene& guest = *devices[1]->scene;
+  ASSERT_TRUE(host.start(createRecord(2)));
+  ASSERT_TRUE(runUntil([&] { return host.seatList().size() == 3; }, 15000));
+  ASSERT_TRUE(guest.start(joinRecord(host.roomName())));
+  ASSERT_TRUE(runUntil([&] { return host.startVisible(); }, 15000));
+  host.startGameTapped();
+  ASSERT_TRUE(runUntil([&] {
+    playStep(host);
+    playStep(guest);
+    return guest.game() && int(guest.game()->state()) > int(MatchState::Dealt);
+  }, 60000));
+
+  Device& h = *devices[0];
+  h.client->resetListners();
+  h.client->onActorInactive = {};
+  h.client->disconnect();
+  h.scene.reset();
+  ASSERT_TRUE(runUntil([&] { return guest.alertTitle() == "The host has left"; }, 15000));
+  EXPECT_EQ(guest.alertText(), "You can keep playing the game to win your points");
+  guest.alertButton("Okay");
+  EXPECT_TRUE(guest.game()->config().offline);
+  ASSERT_TRUE(runUntil([&] {
+    playStep(guest);
+    return guest.over();
+  }, 240000));
+  const corvane::ScorePair s = guest.game()->score();
+  EXPECT_TRUE(s[0] >= 14 || s[1] >= 14);
 }
 
 }  // namespace
