@@ -460,13 +460,14 @@ Item {
     }
     SceneButton {
         objectName: "menuBtn"
+        visible: table.offline || table.controlsShown
         x: 58 - 31.5; y: sH - 683 + k - 32
         normal: "qrc:/gfx/menuBtnD.png"; over: "qrc:/gfx/menuBtnO.png"
         onClicked: table.openMenu()
     }
     SceneButton {
         objectName: "emoteBtn"
-        visible: !emoteBar.visible
+        visible: !emoteBar.visible && (table.offline || table.controlsShown)
         x: sW - 58 - 31.5; y: sH - 683 + k - 32
         normal: "qrc:/gfx/signBtnD.png"; over: "qrc:/gfx/signBtnO.png"
         onClicked: { table.buttonSound(); emoteBar.visible = true }
@@ -477,5 +478,27 @@ Item {
         x: sW - 58 - 31.5; y: sH - 683 + k - 32
         normal: "qrc:/gfx/cancelBtnD.png"; over: "qrc:/gfx/cancelBtnO.png"
         onClicked: { table.buttonSound(); emoteBar.visible = false }
+    }
+
+    // ---- online: the waiting room and the host's Start Game button
+    Loader {
+        objectName: "lobbyLoader"
+        anchors.fill: parent
+        z: 20
+        active: !table.offline
+        source: "qrc:/src/scripts/LobbyPanel.qml"
+        onLoaded: { item.lobby = table.lobby; item.table = table }
+    }
+    Rectangle {
+        objectName: "startGameBtn"
+        visible: table.startVisible
+        z: 30
+        width: 260; height: 70; radius: 22
+        x: hW - 130; y: hH + 280 - 35
+        color: Qt.rgba(0.64, 0.88, 0.13, 1)
+        border.color: "white"; border.width: 3
+        Rectangle { x: 6; y: 4; width: parent.width - 12; height: parent.height / 2 - 4; radius: 18; color: Qt.rgba(1, 1, 1, 0.25) }
+        Text { anchors.centerIn: parent; text: "Start Game"; font.bold: true; font.pixelSize: 30; color: "white" }
+        MouseArea { anchors.fill: parent; onClicked: table.startGameTapped() }
     }
 }
