@@ -308,5 +308,104 @@ TEST_F(OnlineTable, WhenTheHostLeavesTheOthersFinishOffline) {
   EXPECT_TRUE(s[0] >= 14 || s[1] >= 14);
 }
 
+// What a table looks like on one device, for comparing before and after forged events.
+std::string tableState(const corvane::GameClass& g) {
+  std::string out = std::to_string(int(g.state())) + "/" + std::to_string(g.currPlayer()) + "/" +
+                    std::to_string(g.score()[0]) + ":" + std::to_string(g.score()[1]) + "/";
+  for (const auto& c : g.tableCards()) out += std::to_string(c.card) + ",";
+  for (int s = 1; s <= g.seatCount(); ++s) {
+    out += "|";
+    for (auto c : g.seat(s).hand) out += std::to_string(c) + ",";
+  }
+  return out;
+}
+
+TEST_F(OnlineTable, ForgedRequestsAndHostEventsChangeNothing) {
+  for (const char* n : {"FgHost", "FgTwo", "FgThree", "FgFour"}) device(n);
+  fill(4);
+  TableScene& host = *devices[0]->scene;
+  RoomClient& cheat = *devices[3]->client;
+  corvane::TableEncoder forge([&](int code, const QVariantMap& c) { cheat.sendEvent(code, c); });
+  forge.setLocal(4, cheat.localActorNr());
+
+  // Emotes arrive in order behind the forged events: once every device showed it, all came in.
+  int marks = 0;
+  for (auto& d : devices)
+    QObject::connect(d->scene.get(), &TableScene::emoteShown, [&marks](int, int) { ++marks; });
+  auto settle = [&] {
+    const int want = marks + 4;
+    cheat.sendEvent(corvane::evEmote, {{"sign", 5}});
+    return runUntil([&] { return marks >= want; }, 15000);
+  };
+
+  // In the waiting room: a seat move and a seat list from someone who is not the host.
+  const auto before = host.seatList();
+  forge.moveSeat(2);
+  std::vector<corvane::LobbySeat> fake = before;
+  std::swap(fake[1].name, fake[3].name);
+  forge.lobbyUpdate(fake);
+  forge.startGame({host.game()->deck(), 2}, before);
+  // Not yet in a match: the marker emote is not shown anywhere, so give the relay a round trip
+  // with a host event that every device does apply.
+  host.lobby()->onDownButtonRelease(2);
+  ASSERT_TRUE(runUntil([&] { return devices[3]->scene->lobby()->row(2).name == "FgThree"; }, 15000));
+  EXPECT_EQ(host.seatList()[1].name, "FgThree");
+  EXPECT_EQ(host.seatList()[3].name, "FgFour");
+  for (auto& d : devices) {
+    EXPECT_EQ(d->scene->lobby()->row(4).name, "FgFour");
+    EXPECT_EQ(d->scene->game()->state(), MatchState::Waiting);
+    EXPECT_NE(d->scene->lobby()->statusText(), "Game Starting In: 3");
+  }
+
+  // Plays every seat but `seat` until all devices agree that `seat` is to play and rest.
+  auto waitTurn = [&](int seat) {
+    return runUntil([&] {
+      for (auto& d : devices)
+        if (d->scene->game() && d->scene->game()->localNum() != seat) playStep(*d->scene);
+      const std::string first = devices[0]->scene->game() ? tableState(*devices[0]->scene->game()) : "";
+      for (auto& d : devices) {
+        const auto* g = d->scene->game();
+        if (!g || g->state() != MatchState::TurnPending || g->currPlayer() != seat || g->stepPending() ||
+            tableState(*g) != first)
+          return false;
+      }
+      return true;
+    }, 120000);
+  };
+  auto snapshotAll = [&] {
+    std::vector<std::string> out;
+    for (auto& d : devices) out.push_back(tableState(*d->scene->game()));
+    return out;
+  };
+
+  host.startGameTapped();
+  // Seat 2 is to play: seat 4 asks out of turn and for another seat, and sends host events.
+  ASSERT_TRUE(waitTurn(2));
+  auto states = snapshotAll();
+  const auto& own = host.game()->seat(4).hand;
+  const auto& other = host.game()->seat(2).hand;
+  forge.cardRequest({own.front(), 4, false});
+  forge.cardRequest({other.front(), 2, false});
+  corvane::CardPlayed played;
+  played.sync = host.game()->snapshot(true);
+  played.card = other.front();
+  played.player = 2;
+  forge.cardPlayed(played);
+  forge.gameOver(2, {0, 14});
+  forge.newRound({host.game()->deck(), 3, corvane::ScorePair{9, 9}});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(snapshotAll(), states);
+  for (auto& d : devices) EXPECT_FALSE(d->scene->over());
+
+  // Seat 4's own turn: a card it does not hold changes nothing either.
+  ASSERT_TRUE(waitTurn(4));
+  states = snapshotAll();
+  const corvane::CardId notHeld = host.game()->seat(1).hand.empty() ? host.game()->seat(2).hand.front()
+                                                                     : host.game()->seat(1).hand.front();
+  forge.cardRequest({notHeld, 4, false});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(snapshotAll(), states);
+}
+
 }  // namespace
 }  // namespace e2e
