@@ -1,0 +1,368 @@
+// Load generator for the relay: real WebSocket clients over loopback.
+//
+//   relay_load rooms N [--seconds S] [--workers W]
+//       starts the relay in a child process, fills N rooms of four actors each (spread over
+//       W worker processes), lets every actor send 2 events per second, and reports the
+//       p50 / p99 delivery latency (send to arrival at every actor, the sender included)
+//       and the relay process's CPU over the measured window.
+//   relay_load idle N [--seconds S]
+//       opens N authenticated connections to the matchmaking server, holds them idle
+//       through several ping rounds, and reports how many the relay still holds and its memory.
+//
+// Internal modes: --serve (the relay process) and --worker (a share of the clients).
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebSocket>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "relay/epollDispatcher.h"
+#include "relay/relayServer.h"
+#include "relay/wire.h"
+
+namespace {
+
+using corvane::relay::decodeFrame;
+using corvane::relay::encodeFrame;
+
+const QString kApp = QStringLiteral("8c1d7e52-0b7a-4c6f-9a35-2f6b4e1d9c01");
+const QString kChat = QStringLiteral("8c1d7e52-0b7a-4c6f-9a35-2f6b4e1d9c02");
+
+qint64 monoNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void raiseFdLimit() {
+  rlimit r{};
+  if (getrlimit(RLIMIT_NOFILE, &r) == 0) {
+    r.rlim_cur = r.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &r);
+  }
+}
+
+// The bench's own check: the ticket of a user is "bench-" + its id.
+class BenchAuthority : public corvane::services::SessionAuthority {
+ public:
+  std::optional<corvane::services::VerifiedUser> verify(const QString& u, const QString& t) override {
+    if (t != QStringLiteral("bench-") + u) return std::nullopt;
+    return corvane::services::VerifiedUser{u, QString()};
+  }
+};
+
+int serve() {
+  raiseFdLimit();
+  BenchAuthority authority;
+  corvane::services::RelayConfig config;
+  config.nameServerPort = 0;
+  config.relayAppId = kApp;
+  config.chatAppId = kChat;
+  corvane::relay::RelayServer server;
+  QString error;
+  if (!server.start(config, &authority, nullptr, &error)) {
+    fprintf(stderr, "relay: %s\n", qPrintable(error));
+    return 1;
+  }
+  printf("ports %d %d\n", server.matchmakingPort(), server.roomServerPort());
+  fflush(stdout);
+  QTimer report;
+  QObject::connect(&report, &QTimer::timeout, [&] {
+    printf("held %d\n", server.connectionCount());
+    fflush(stdout);
+  });
+  report.start(1000);
+  return QCoreApplication::exec();
+}
+
+struct Client {
+  std::unique_ptr<QWebSocket> socket;
+  QString user;
+  bool joined = false;
+};
+
+QCborMap authFrame(const QString& user) {
+  QCborMap a;
+  a.insert(QStringLiteral("app"), kApp);
+  a.insert(QStringLiteral("ver"), QStringLiteral("1.2"));
+  a.insert(QStringLiteral("user"), user);
+  a.insert(QStringLiteral("ticket"), QStringLiteral("bench-") + user);
+  return a;
+}
+
+// One worker: rooms [first, first + count), four actors each.
+int worker(quint16 roomPort, int first, int count, qint64 startNs, int seconds, const QString& out) {
+  raiseFdLimit();
+  std::vector<std::unique_ptr<Client>> clients;
+  std::vector<quint32> samples;
+  samples.reserve(size_t(count) * 4 * 4 * 2 * seconds);
+  const qint64 measureFrom = startNs + 1000000000LL;
+  const qint64 endNs = startNs + qint64(seconds) * 1000000000LL;
+  int joined = 0;
+  const QUrl url(QStringLiteral("ws://127.0.0.1:%1").arg(roomPort));
+  auto open = [&](int room, int seat) {
+    auto c = std::make_unique<Client>();
+    c->socket = std::make_unique<QWebSocket>();
+    c->user = QStringLiteral("r%1s%2").arg(room).arg(seat);
+    Client* cp = c.get();
+    QObject::connect(cp->socket.get(), &QWebSocket::connected, [cp] {
+      cp->socket->sendBinaryMessage(encodeFrame(QStringLiteral("auth"), authFrame(cp->user)));
+    });
+    QObject::connect(cp->socket.get(), &QWebSocket::binaryMessageReceived,
+                     [&, cp, room, seat](const QByteArray& bytes) {
+                       auto f = decodeFrame(bytes);
+                       if (!f) return;
+                       if (f->kind == QLatin1String("ev")) {
+                         const qint64 now = monoNs();
+                         const qint64 sent = f->body.value(QStringLiteral("data")).toMap()
+                                                 .value(QStringLiteral("ns")).toInteger();
+                         if (sent >= measureFrom && now <= endNs) samples.push_back(quint32((now - sent) / 1000));
+                       } else if (f->kind == QLatin1String("authOk")) {
+                         QCborMap b;
+                         b.insert(QStringLiteral("req"), 1);
+                         b.insert(QStringLiteral("name"), QStringLiteral("bench-%1").arg(room));
+                         b.insert(QStringLiteral("actorName"), cp->user);
+                         if (seat == 0) {
+                           b.insert(QStringLiteral("max"), 4);
+                           cp->socket->sendBinaryMessage(encodeFrame(QStringLiteral("create"), b));
+                         } else {
+                           cp->socket->sendBinaryMessage(encodeFrame(QStringLiteral("join"), b));
+                         }
+                       } else if (f->kind == QLatin1String("joined")) {
+                         cp->joined = true;
+                         ++joined;
+                       } else if (f->kind == QLatin1String("res") || f->kind == QLatin1String("err")) {
+                         fprintf(stderr, "refused: %s\n", qPrintable(f->body.value(QStringLiteral("msg")).toString()));
+                       }
+                     });
+    cp->socket->open(url);
+    clients.push_back(std::move(c));
+  };
+  // Creators first, then the others once their room exists; a few at a time.
+  int nextRoom = 0;
+  QTimer ramp;
+  QObject::connect(&ramp, &QTimer::timeout, [&] {
+    for (int k = 0; k < 25 && nextRoom < count; ++k, ++nextRoom) open(first + nextRoom, 0);
+    if (nextRoom == count && joined >= count) {
+      ramp.stop();
+      for (int r = 0; r < count; ++r)
+        for (int s = 1; s < 4; ++s) open(first + r, s);
+    }
+  });
+  ramp.start(5);
+  // Every actor sends 2 events per second, each at its own phase.
+  QTimer tick;
+  std::vector<qint64> due;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now = monoNs();
+    if (now < startNs) return;
+    if (due.empty()) {
+      due.resize(clients.size());
+      for (size_t i = 0; i < due.size(); ++i) due[i] = startNs + QRandomGenerator::global()->bounded(500) * 1000000LL;
+    }
+    if (now > endNs + 500000000LL) {
+      QFile f(out);
+      if (f.open(QIODevice::WriteOnly))
+        f.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(quint32)));
+      printf("worker %d joined %d samples %zu\n", first, joined, samples.size());
+      fflush(stdout);
+      QCoreApplication::quit();
+      return;
+    }
+    if (now > endNs) return;
+    for (size_t i = 0; i < clients.size(); ++i) {
+      if (!clients[i]->joined || now < due[i]) continue;
+      due[i] += 500000000LL;
+      QCborMap data;
+      data.insert(QStringLiteral("ns"), monoNs());
+      data.insert(QStringLiteral("card"), 23);
+      data.insert(QStringLiteral("player"), int(i % 4) + 1);
+      QCborMap ev;
+      ev.insert(QStringLiteral("code"), 106);
+      ev.insert(QStringLiteral("data"), data);
+      clients[i]->socket->sendBinaryMessage(encodeFrame(QStringLiteral("ev"), ev));
+    }
+  });
+  tick.start(1);
+  return QCoreApplication::exec();
+}
+
+qint64 cpuTicks(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray s = f.readAll();
+  const QList<QByteArray> parts = s.mid(s.lastIndexOf(')') + 2).split(' ');
+  return parts.value(11).toLongLong() + parts.value(12).toLongLong();  // utime + stime
+}
+
+qint64 rssKb(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+struct Relay {
+  QProcess proc;
+  quint16 mm = 0, rooms = 0;
+  int held = 0;
+  bool start(const QString& self) {
+    QObject::connect(&proc, &QProcess::readyReadStandardOutput, [this] {
+      while (proc.canReadLine()) {
+        const QList<QByteArray> w = proc.readLine().trimmed().split(' ');
+        if (w.value(0) == "ports") {
+          mm = quint16(w.value(1).toInt());
+          rooms = quint16(w.value(2).toInt());
+        } else if (w.value(0) == "held") {
+          held = w.value(1).toInt();
+        }
+      }
+    });
+    proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    proc.setProcessEnvironment(env);
+    proc.start(self, {QStringLiteral("--serve")});
+    while (rooms == 0 && proc.state() != QProcess::NotRunning) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return rooms != 0;
+  }
+};
+
+void spin(qint64 untilNs) {
+  while (monoNs() < untilNs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+int rooms(const QString& self, int n, int seconds, int workers) {
+  Relay relay;
+  if (!relay.start(self)) return 1;
+  QTemporaryDir dir;
+  const qint64 rampNs = qint64(3 + n / 400) * 1000000000LL;
+  const qint64 startNs = monoNs() + rampNs;
+  std::vector<std::unique_ptr<QProcess>> procs;
+  const int per = (n + workers - 1) / workers;
+  for (int w = 0, first = 0; first < n; ++w, first += per) {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(self, {QStringLiteral("--worker"), QString::number(relay.rooms), QString::number(first),
+                    QString::number(std::min(per, n - first)), QString::number(startNs), QString::number(seconds),
+                    dir.filePath(QStringLiteral("w%1").arg(w))});
+    procs.push_back(std::move(p));
+  }
+  spin(startNs + 1000000000LL);
+  const qint64 cpu0 = cpuTicks(relay.proc.processId());
+  const qint64 t0 = monoNs();
+  spin(startNs + qint64(seconds) * 1000000000LL);
+  const qint64 cpu1 = cpuTicks(relay.proc.processId());
+  const double window = double(monoNs() - t0) / 1e9;
+  const int held = relay.held;
+  for (auto& p : procs) p->waitForFinished(-1);
+  std::vector<quint32> all;
+  for (size_t w = 0; w < procs.size(); ++w) {
+    QFile f(dir.filePath(QStringLiteral("w%1").arg(w)));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    const QByteArray b = f.readAll();
+    const auto* v = reinterpret_cast<const quint32*>(b.constData());
+    all.insert(all.end(), v, v + b.size() / sizeof(quint32));
+  }
+  std::sort(all.begin(), all.end());
+  auto pct = [&](double p) { return all.empty() ? 0.0 : all[size_t(p * double(all.size() - 1))] / 1000.0; };
+  const double cpu = double(cpu1 - cpu0) / double(sysconf(_SC_CLK_TCK)) / window * 100.0;
+  printf("rooms %d clients %d connections-held %d deliveries %zu p50 %.3f ms p99 %.3f ms max %.3f ms relay-cpu %.1f %% rss %lld kB\n",
+         n, n * 4, held, all.size(), pct(0.5), pct(0.99), all.empty() ? 0.0 : all.back() / 1000.0, cpu,
+         rssKb(relay.proc.processId()));
+  relay.proc.kill();
+  relay.proc.waitForFinished();
+  return 0;
+}
+
+int idle(const QString& self, int n, int seconds) {
+  Relay relay;
+  if (!relay.start(self)) return 1;
+  raiseFdLimit();
+  const qint64 rss0 = rssKb(relay.proc.processId());
+  // Connections come from several processes: one process cannot hold both ends.
+  const int per = 4000;
+  std::vector<std::unique_ptr<QProcess>> procs;
+  for (int first = 0; first < n; first += per) {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(self, {QStringLiteral("--idle-worker"), QString::number(relay.mm), QString::number(first),
+                    QString::number(std::min(per, n - first)), QString::number(seconds + 10)});
+    procs.push_back(std::move(p));
+  }
+  int peak = 0;
+  const qint64 end = monoNs() + qint64(seconds) * 1000000000LL;
+  while (monoNs() < end) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    peak = std::max(peak, relay.held);
+  }
+  printf("idle asked %d peak-held %d held-at-end %d relay-rss %lld kB (before %lld kB)\n", n, peak, relay.held,
+         rssKb(relay.proc.processId()), rss0);
+  for (auto& p : procs) p->kill();
+  for (auto& p : procs) p->waitForFinished();
+  relay.proc.kill();
+  relay.proc.waitForFinished();
+  return 0;
+}
+
+int idleWorker(quint16 port, int first, int count, int seconds) {
+  raiseFdLimit();
+  std::vector<std::unique_ptr<QWebSocket>> sockets;
+  int opened = 0;
+  QTimer ramp;
+  const QUrl url(QStringLiteral("ws://127.0.0.1:%1").arg(port));
+  QObject::connect(&ramp, &QTimer::timeout, [&] {
+    for (int k = 0; k < 50 && opened < count; ++k, ++opened) {
+      auto s = std::make_unique<QWebSocket>();
+      QWebSocket* sp = s.get();
+      const QString user = QStringLiteral("idle%1").arg(first + opened);
+      QObject::connect(sp, &QWebSocket::connected, [sp, user] {
+        sp->sendBinaryMessage(encodeFrame(QStringLiteral("auth"), authFrame(user)));
+      });
+      sp->open(url);
+      sockets.push_back(std::move(s));
+    }
+    if (opened == count) ramp.stop();
+  });
+  ramp.start(10);
+  QTimer::singleShot(seconds * 1000, [] { QCoreApplication::quit(); });
+  return QCoreApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The relay process waits with epoll unless told otherwise (to compare with the stock loop).
+  if (argc > 1 && qstrcmp(argv[1], "--serve") == 0 && !qEnvironmentVariableIsSet("CORVANE_RELAY_STOCK_LOOP"))
+    corvane::relay::installEpollDispatcher();
+  QCoreApplication app(argc, argv);
+  const QStringList a = app.arguments();
+  const QString self = app.applicationFilePath();
+  auto opt = [&](const QString& name, int fallback) {
+    const int i = int(a.indexOf(name));
+    return i >= 0 && i + 1 < a.size() ? a[i + 1].toInt() : fallback;
+  };
+  if (a.value(1) == QLatin1String("--serve")) return serve();
+  if (a.value(1) == QLatin1String("--worker"))
+    return worker(quint16(a.value(2).toInt()), a.value(3).toInt(), a.value(4).toInt(), a.value(5).toLongLong(),
+                  a.value(6).toInt(), a.value(7));
+  if (a.value(1) == QLatin1String("--idle-worker"))
+    return idleWorker(quint16(a.value(2).toInt()), a.value(3).toInt(), a.value(4).toInt(), a.value(5).toInt());
+  if (a.value(1) == QLatin1String("rooms"))
+    return rooms(self, a.value(2).toInt(), opt(QStringLiteral("--seconds"), 10), opt(QStringLiteral("--workers"), 4));
+  if (a.value(1) == QLatin1String("idle")) return idle(self, a.value(2).toInt(), opt(QStringLiteral("--seconds"), 20));
+  fprintf(stderr, "usage: relay_load rooms N [--seconds S] [--workers W] | relay_load idle N [--seconds S]\n");
+  return 2;
+}

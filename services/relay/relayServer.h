@@ -1,0 +1,40 @@
+#pragma once
+// The realtime relay with its chat service, as corvane-services runs it: the region
+// lookup, the matchmaking server, the room server and the chat server, each on a
+// port of its own in this one process. The roles meet only through messages.
+#include <QObject>
+
+#include "common/serviceHooks.h"
+
+namespace corvane::relay {
+
+class NameServer;
+class Matchmaking;
+class RoomServer;
+struct Keepalive;
+
+class RelayServer : public QObject {
+  Q_OBJECT
+ public:
+  explicit RelayServer(QObject* parent = nullptr);
+  ~RelayServer() override;
+
+  bool start(const services::RelayConfig& config, services::SessionAuthority* authority,
+             services::ChatHistory* history, QString* error);
+
+  // The ports actually bound (after start).
+  quint16 nameServerPort() const;
+  quint16 matchmakingPort() const;
+  quint16 roomServerPort() const;
+  quint16 chatPort() const;
+  // How quickly silent connections are pinged and dropped (every role).
+  void setKeepalive(int pingAfterMs, int dropAfterMs);
+  int connectionCount() const;
+  int roomCount() const;
+
+ private:
+  struct Roles;
+  Roles* roles_ = nullptr;
+};
+
+}  // namespace corvane::relay

@@ -1,0 +1,44 @@
+#pragma once
+// Frames between the relay's roles and their clients: one CBOR map per binary
+// WebSocket message, its kind under "t".
+#include <QByteArray>
+#include <QCborMap>
+#include <QString>
+#include <optional>
+
+namespace corvane::relay {
+
+inline constexpr qsizetype kMaxFrameBytes = 64 * 1024;
+
+enum class DecodeError { None, Oversize, Malformed, NotAMap, NoKind };
+
+struct Frame {
+  QString kind;
+  QCborMap body;
+};
+
+// Refuses anything but exactly one well-formed CBOR map with a text kind, within the size limit.
+std::optional<Frame> decodeFrame(const QByteArray& bytes, DecodeError* error = nullptr);
+QByteArray encodeFrame(const QString& kind, QCborMap body = {});
+
+// Codes the relay sends in "res" and "err" frames.
+namespace code {
+inline constexpr int Ok = 0;
+inline constexpr int RoomNotFound = 3201;
+inline constexpr int RoomFull = 3202;
+inline constexpr int RoomClosed = 3203;
+inline constexpr int AlreadyInRoom = 3204;
+inline constexpr int RejoinRefused = 3205;
+inline constexpr int WrongPassword = 3206;
+inline constexpr int BadRequest = 3207;
+inline constexpr int RoomExists = 3208;
+inline constexpr int AuthFailed = 3301;
+inline constexpr int WrongApp = 3302;
+inline constexpr int UnknownRegion = 3303;
+inline constexpr int TakenOver = 3304;
+inline constexpr int Timeout = 3305;
+inline constexpr int ProtocolError = 3306;
+inline constexpr int BadUserId = 1101;
+}  // namespace code
+
+}  // namespace corvane::relay
