@@ -14,7 +14,7 @@ Item {
         objectName: "panel"
         width: 600; height: 420
         x: (root.width - width) / 2
-        y: root.height / 2 - height / 2 + 60
+        y: root.height / 2 - height / 2 + 120
 
         Rectangle { anchors.fill: parent; radius: 24; color: Qt.rgba(0, 0, 0, 0.55); border.color: Qt.rgba(1, 1, 1, 0.25); border.width: 2 }
 
