@@ -93,13 +93,13 @@ std::optional<FrameGradient> frameGradient(int index) {
 
 const QList<ClanTag>& clanTags() {
   static const QList<ClanTag> list = [] {
-    const std::pair<const char*, char> spec[] = {
+    const std::pair<const char*, char> tagColours[] = {
         {"Casual", 'g'},  {"Social", 'b'},      {"Active", 'b'},     {"Friendly", 'g'},
         {"Serious", 'r'}, {"Chill", 'b'},       {"All Ages", 'g'},   {"Mature", 'r'},
         {"Competitive", 'r'}, {"Tournament", 'b'}, {"Beginner", 'g'}, {"Hardcore", 'r'},
     };
     QList<ClanTag> out;
-    for (const auto& [txt, colour] : spec) {
+    for (const auto& [txt, colour] : tagColours) {
       const QString t = QString::fromLatin1(txt);
       out.append({t, QStringLiteral("icon") + QString(t).remove(QLatin1Char(' ')), tagColor(colour)});
     }

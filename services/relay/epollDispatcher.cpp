@@ -2,6 +2,7 @@
 
 #ifdef __linux__
 
+#include <errno.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <time.h>
@@ -36,26 +37,49 @@ EpollDispatcher::~EpollDispatcher() {
   if (epoll_ >= 0) close(epoll_);
 }
 
+// Notifiers are switched on and off around every write; the kernel hears only of the
+// net change, once per wait, so an on-and-off within one pass costs no system call.
 void EpollDispatcher::update(qintptr fd, Watch& w) {
-  quint32 mask = 0;
-  if (w.read) mask |= EPOLLIN;
-  if (w.write) mask |= EPOLLOUT;
-  if (w.exception) mask |= EPOLLPRI;
-  if (mask == w.mask && w.added) return;
-  epoll_event ev{};
-  ev.events = mask;
-  ev.data.u64 = quint64(fd);
-  if (mask == 0) {
-    if (w.added) epoll_ctl(epoll_, EPOLL_CTL_DEL, int(fd), &ev);
-    watches_.remove(fd);
+  if (w.read || w.write || w.exception) {
+    dirty_.append(fd);
     return;
   }
-  if (!w.added) {
-    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, int(fd), &ev) == 0) w.added = true;
-  } else {
-    epoll_ctl(epoll_, EPOLL_CTL_MOD, int(fd), &ev);
+  // The last notifier of a descriptor goes at once: its number may be closed and handed
+  // to a new socket before the next wait, and must not meet this watch then.
+  if (w.added) {
+    epoll_event ev{};
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, int(fd), &ev);
   }
-  w.mask = mask;
+  watches_.remove(fd);
+}
+
+void EpollDispatcher::applyChanges() {
+  for (qintptr fd : std::as_const(dirty_)) {
+    auto it = watches_.find(fd);
+    if (it == watches_.end()) continue;
+    Watch& w = *it;
+    quint32 mask = 0;
+    if (w.read) mask |= EPOLLIN;
+    if (w.write) mask |= EPOLLOUT;
+    if (w.exception) mask |= EPOLLPRI;
+    epoll_event ev{};
+    ev.events = mask;
+    ev.data.u64 = quint64(fd);
+    if (mask == 0) {
+      if (w.added) epoll_ctl(epoll_, EPOLL_CTL_DEL, int(fd), &ev);  // fails harmlessly once closed
+      watches_.erase(it);
+      continue;
+    }
+    if (w.added && mask == w.mask) continue;
+    // A closed descriptor leaves epoll by itself and its number may come back for a new
+    // socket, so a failed change is retried as an addition.
+    if (!w.added || epoll_ctl(epoll_, EPOLL_CTL_MOD, int(fd), &ev) != 0) {
+      w.added = epoll_ctl(epoll_, EPOLL_CTL_ADD, int(fd), &ev) == 0 ||
+                (errno == EEXIST && epoll_ctl(epoll_, EPOLL_CTL_MOD, int(fd), &ev) == 0);
+    }
+    w.mask = mask;
+  }
+  dirty_.clear();
 }
 
 void EpollDispatcher::registerSocketNotifier(QSocketNotifier* n) {
@@ -166,6 +190,7 @@ bool EpollDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
   QCoreApplication::sendPostedEvents();
   bool did = false;
   const bool mayWait = (flags & QEventLoop::WaitForMoreEvents) && !interrupted_.loadRelaxed();
+  applyChanges();
   int timeout = mayWait ? waitTimeout() : 0;
   if (mayWait) emit aboutToBlock();
   epoll_event events[512];

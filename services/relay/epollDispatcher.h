@@ -5,6 +5,7 @@
 // QCoreApplication is made: corvane::relay::installEpollDispatcher().
 #include <QAbstractEventDispatcher>
 #include <QHash>
+#include <QList>
 #include <map>
 
 namespace corvane::relay {
@@ -43,12 +44,14 @@ class EpollDispatcher : public QAbstractEventDispatcher {
     bool firing = false;
   };
   void update(qintptr fd, Watch& w);
+  void applyChanges();
   bool fireTimers();
   int waitTimeout() const;
 
   int epoll_ = -1;
   int wake_ = -1;
   QHash<qintptr, Watch> watches_;
+  QList<qintptr> dirty_;  // changed since the last wait; applied just before it
   QHash<int, Timer> timers_;
   std::multimap<qint64, int> due_;  // deadline -> timer id
   QAtomicInt interrupted_;

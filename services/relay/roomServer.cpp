@@ -158,7 +158,10 @@ QCborMap RoomServer::publicProps(const Room* room) const {
 
 void RoomServer::broadcast(Room* room, const QByteArray& frame, int exceptNr) {
   for (auto& [nr, a] : room->actors)
-    if (a.peer && nr != exceptNr && !a.peer->closing) a.peer->socket->sendBinaryMessage(frame);
+    if (a.peer && nr != exceptNr && !a.peer->closing) {
+      a.peer->socket->sendBinaryMessage(frame);
+      a.peer->socket->flush();  // out now, not on a later pass of the loop
+    }
 }
 
 void RoomServer::raiseEvent(Peer* peer, const QCborMap& b) {

@@ -8,11 +8,26 @@ WsRole::WsRole(const QString& name, services::SessionAuthority* authority, QObje
     : QObject(parent),
       name_(name),
       authority_(authority),
+      tcp_(new QTcpServer(this)),
       server_(new QWebSocketServer(name, QWebSocketServer::NonSecureMode, this)) {
   clock_.start();
-  server_->setMaxPendingConnections(1024);
+  tcp_->setMaxPendingConnections(1024);
+  // Our own listener, so that every socket sends at once: with small frames in bursts,
+  // Nagle's wait on the peer's delayed acknowledgement costs tens of milliseconds.
+  connect(tcp_, &QTcpServer::newConnection, this, [this] {
+    while (QTcpSocket* s = tcp_->nextPendingConnection()) {
+      s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+      // The handshake, too, must end within the drop time.
+      const QString key = s->peerAddress().toString() + QChar('|') + QString::number(s->peerPort());
+      handshaking_.insert(key);
+      connect(s, &QObject::destroyed, this, [this, key] { handshaking_.remove(key); });
+      QTimer::singleShot(keepalive_.dropAfterMs, s, [this, s, key] {
+        if (handshaking_.remove(key)) s->abort();
+      });
+      server_->handleConnection(s);
+    }
+  });
   connect(server_, &QWebSocketServer::newConnection, this, &WsRole::accept);
-  server_->setHandshakeTimeout(keepalive_.dropAfterMs);
   sweeper_.setInterval(500);
   connect(&sweeper_, &QTimer::timeout, this, &WsRole::sweep);
 }
@@ -25,8 +40,8 @@ WsRole::~WsRole() {
 }
 
 bool WsRole::listen(const QHostAddress& address, quint16 port, QString* error) {
-  if (!server_->listen(address, port)) {
-    if (error) *error = name_ + QStringLiteral(": ") + server_->errorString();
+  if (!tcp_->listen(address, port)) {
+    if (error) *error = name_ + QStringLiteral(": ") + tcp_->errorString();
     return false;
   }
   sweeper_.start();
@@ -35,11 +50,10 @@ bool WsRole::listen(const QHostAddress& address, quint16 port, QString* error) {
 
 void WsRole::setKeepalive(Keepalive k) {
   keepalive_ = k;
-  server_->setHandshakeTimeout(k.dropAfterMs);
   sweeper_.setInterval(qBound(20, k.pingAfterMs / 3, 500));
 }
 
-quint16 WsRole::port() const { return server_->serverPort(); }
+quint16 WsRole::port() const { return tcp_->serverPort(); }
 
 QString WsRole::urlFor(const Peer* via, quint16 port) {
   QHostAddress host = via->socket->localAddress();
@@ -55,6 +69,7 @@ QString WsRole::urlFor(const Peer* via, quint16 port) {
 void WsRole::accept() {
   while (QWebSocket* socket = server_->nextPendingConnection()) {
     socket->setParent(this);
+    handshaking_.remove(socket->peerAddress().toString() + QChar('|') + QString::number(socket->peerPort()));
     socket->setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
     socket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
     auto* peer = new Peer;
@@ -69,7 +84,9 @@ void WsRole::accept() {
     connect(socket, &QWebSocket::pong, this, [this, socket](quint64, const QByteArray&) {
       if (Peer* p = peers_.value(socket)) p->lastHeard = now();
     });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] { lost(socket); });
+    // Queued: a write inside a fan-out can find a socket dead, and the loss must not
+    // change the room while it is being walked.
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { lost(socket); }, Qt::QueuedConnection);
   }
 }
 
@@ -117,6 +134,7 @@ void WsRole::lost(QWebSocket* socket) {
 void WsRole::send(Peer* peer, const QString& kind, QCborMap body) {
   if (peer->closing) return;
   peer->socket->sendBinaryMessage(encodeFrame(kind, std::move(body)));
+  peer->socket->flush();
 }
 
 void WsRole::closeWithError(Peer* peer, int c, const QString& message) {

@@ -5,8 +5,10 @@
 #include <QCborMap>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QHostAddress>
 #include <QObject>
+#include <QTcpServer>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -33,7 +35,7 @@ struct Peer {
 
 struct Keepalive {
   int pingAfterMs = 1500;
-  int dropAfterMs = 5000;  // a silent connection counts as dropped after this
+  int dropAfterMs = 4500;  // a silent connection counts as dropped after this (the sweep adds up to 0.5 s)
 };
 
 class WsRole : public QObject {
@@ -48,7 +50,7 @@ class WsRole : public QObject {
   int peerCount() const { return int(peers_.size()); }
   void setKeepalive(Keepalive k);
   static QString scopeOf(const QString& appId, const QString& version) {
-    return appId + QChar(0x1f) + version;
+    return appId + QChar('/') + version;  // the id has a fixed form, so this splits one way only
   }
 
  protected:
@@ -73,8 +75,10 @@ class WsRole : public QObject {
 
   QString name_;
   services::SessionAuthority* authority_;
+  QTcpServer* tcp_;
   QWebSocketServer* server_;
   QHash<QWebSocket*, Peer*> peers_;
+  QSet<QString> handshaking_;  // peer address and port of sockets still in the handshake
   QTimer sweeper_;
   QElapsedTimer clock_;
   Keepalive keepalive_;

@@ -21,7 +21,8 @@
 #include "store.h"
 
 #ifdef CORVANE_WITH_RELAY
-#include "relayServer.h"
+#include "relay/epollDispatcher.h"
+#include "relay/relayServer.h"
 #endif
 
 using namespace corvane::services;
@@ -116,6 +117,10 @@ int runAdmin(Backend& backend, const QStringList& args, const QCommandLineParser
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef CORVANE_WITH_RELAY
+  // Wake-ups must not cost more with every open relay connection.
+  corvane::relay::installEpollDispatcher();
+#endif
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("corvane-services");
   QCoreApplication::setApplicationVersion(CORVANE_VERSION);
@@ -205,7 +210,10 @@ int main(int argc, char** argv) {
   relayConfig.relayAppId = settings.relayAppId;
   relayConfig.chatAppId = settings.chatAppId;
   if (!relay.start(relayConfig, &backend, &chatHistory, &error)) return fail("the relay did not start: " + error);
-  if (nameServerPort) ports.insert("nameServer", nameServerPort);
+  ports.insert("nameServer", relay.nameServerPort());
+  ports.insert("matchmaking", relay.matchmakingPort());
+  ports.insert("roomServer", relay.roomServerPort());
+  ports.insert("chat", relay.chatPort());
 #else
   Q_UNUSED(nameServerPort);
   Q_UNUSED(matchmakingPort);
@@ -221,6 +229,9 @@ int main(int argc, char** argv) {
   }
   QTextStream(stdout) << "corvane-services: backend on " << bind.toString() << ':' << backendBound << ", functions on "
                       << bind.toString() << ':' << functionsBound << ", "
+#ifdef CORVANE_WITH_RELAY
+                      << "relay region lookup on " << bind.toString() << ':' << relay.nameServerPort() << ", "
+#endif
                       << (store.isPostgres() ? "PostgreSQL" : "SQLite in " + QDir(dataDir).absolutePath()) << Qt::endl;
   return app.exec();
 }

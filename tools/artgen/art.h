@@ -65,7 +65,7 @@ void glossyDisc(QPainter& p, QPointF c, double r, const QColor& base);
 void wrapped(QPainter& p, double tile, const std::function<void(QPainter&)>& draw);
 
 // A sprite sheet: frames laid row by row, numbered from 1.
-struct SheetSpec {
+struct SheetLayout {
   QString name;          // "cardSheet"
   int columns;
   double frameW, frameH;  // content units
@@ -73,7 +73,7 @@ struct SheetSpec {
   std::function<void(QPainter&, int frame)> draw;  // frame 1-based, origin at frame's top-left
   std::function<QString(int frame)> label;
 };
-void writeSheet(Output& out, const SheetSpec& spec);
+void writeSheet(Output& out, const SheetLayout& layout);
 void writeSheetReadme(Output& out);
 
 // Card faces and backs, drawn at the card's own 100 x 145 units.

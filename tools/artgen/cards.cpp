@@ -507,22 +507,22 @@ void drawCardBack(QPainter& p, int design) {
 }
 
 void makeCards(Output& out) {
-  SheetSpec spec;
-  spec.name = QStringLiteral("cardSheet");
-  spec.columns = 13;
-  spec.frameW = W;
-  spec.frameH = H;
-  spec.count = 65;
-  spec.draw = [](QPainter& p, int f) {
+  SheetLayout layout;
+  layout.name = QStringLiteral("cardSheet");
+  layout.columns = 13;
+  layout.frameW = W;
+  layout.frameH = H;
+  layout.count = 65;
+  layout.draw = [](QPainter& p, int f) {
     if (f <= 52) drawCardFace(p, f);
     else drawCardBack(p, f - 53);
   };
-  spec.label = [](int f) {
+  layout.label = [](int f) {
     if (f <= 52) return cardName(f);
     if (f <= 61) return QStringLiteral("card back, deck %1").arg(f - 52);
     return QStringLiteral("spare card back %1 (never shown)").arg(f - 61);
   };
-  writeSheet(out, spec);
+  writeSheet(out, layout);
 }
 
 }  // namespace art

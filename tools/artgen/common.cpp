@@ -240,55 +240,55 @@ void wrapped(QPainter& p, double tile, const std::function<void(QPainter&)>& dra
     }
 }
 
-void writeSheet(Output& out, const SheetSpec& spec) {
-  const int rows = (spec.count + spec.columns - 1) / spec.columns;
-  QImage img = canvas(spec.frameW * spec.columns, spec.frameH * rows);
+void writeSheet(Output& out, const SheetLayout& layout) {
+  const int rows = (layout.count + layout.columns - 1) / layout.columns;
+  QImage img = canvas(layout.frameW * layout.columns, layout.frameH * rows);
   QPainter p;
   begin(p, img);
   QJsonArray frames;
-  for (int i = 0; i < spec.count; ++i) {
-    const int col = i % spec.columns, row = i / spec.columns;
-    const QRectF r(col * spec.frameW, row * spec.frameH, spec.frameW, spec.frameH);
+  for (int i = 0; i < layout.count; ++i) {
+    const int col = i % layout.columns, row = i / layout.columns;
+    const QRectF r(col * layout.frameW, row * layout.frameH, layout.frameW, layout.frameH);
     p.save();
     p.translate(r.topLeft());
-    p.setClipRect(QRectF(0, 0, spec.frameW, spec.frameH));
-    spec.draw(p, i + 1);
+    p.setClipRect(QRectF(0, 0, layout.frameW, layout.frameH));
+    layout.draw(p, i + 1);
     p.restore();
     QJsonObject f;
     f.insert(QStringLiteral("frame"), i + 1);
     f.insert(QStringLiteral("x"), int(r.x() * kScale));
     f.insert(QStringLiteral("y"), int(r.y() * kScale));
-    f.insert(QStringLiteral("width"), int(spec.frameW * kScale));
-    f.insert(QStringLiteral("height"), int(spec.frameH * kScale));
-    if (spec.label) f.insert(QStringLiteral("name"), spec.label(i + 1));
+    f.insert(QStringLiteral("width"), int(layout.frameW * kScale));
+    f.insert(QStringLiteral("height"), int(layout.frameH * kScale));
+    if (layout.label) f.insert(QStringLiteral("name"), layout.label(i + 1));
     frames.append(f);
   }
   p.end();
   QJsonObject table;
-  table.insert(QStringLiteral("image"), spec.name + QStringLiteral(".png"));
+  table.insert(QStringLiteral("image"), layout.name + QStringLiteral(".png"));
   table.insert(QStringLiteral("scale"), kScale);
   table.insert(QStringLiteral("width"), img.width());
   table.insert(QStringLiteral("height"), img.height());
-  table.insert(QStringLiteral("contentWidth"), spec.frameW * spec.columns);
-  table.insert(QStringLiteral("contentHeight"), spec.frameH * rows);
-  table.insert(QStringLiteral("frameWidth"), int(spec.frameW * kScale));
-  table.insert(QStringLiteral("frameHeight"), int(spec.frameH * kScale));
-  table.insert(QStringLiteral("contentFrameWidth"), spec.frameW);
-  table.insert(QStringLiteral("contentFrameHeight"), spec.frameH);
-  table.insert(QStringLiteral("columns"), spec.columns);
+  table.insert(QStringLiteral("contentWidth"), layout.frameW * layout.columns);
+  table.insert(QStringLiteral("contentHeight"), layout.frameH * rows);
+  table.insert(QStringLiteral("frameWidth"), int(layout.frameW * kScale));
+  table.insert(QStringLiteral("frameHeight"), int(layout.frameH * kScale));
+  table.insert(QStringLiteral("contentFrameWidth"), layout.frameW);
+  table.insert(QStringLiteral("contentFrameHeight"), layout.frameH);
+  table.insert(QStringLiteral("columns"), layout.columns);
   table.insert(QStringLiteral("rows"), rows);
-  table.insert(QStringLiteral("frameCount"), spec.count);
+  table.insert(QStringLiteral("frameCount"), layout.count);
   table.insert(QStringLiteral("frames"), frames);
   QString note = QStringLiteral("## %1.png\n\n%2 frames of %3 x %4 content units (%5 x %6 pixels), %7 to a row; "
                                 "frame table in %1.json.\n\n")
-                     .arg(spec.name).arg(spec.count).arg(spec.frameW).arg(spec.frameH)
-                     .arg(spec.frameW * kScale).arg(spec.frameH * kScale).arg(spec.columns);
-  if (spec.label)
-    for (int i = 1; i <= spec.count; ++i) note += QStringLiteral("- %1: %2\n").arg(i).arg(spec.label(i));
+                     .arg(layout.name).arg(layout.count).arg(layout.frameW).arg(layout.frameH)
+                     .arg(layout.frameW * kScale).arg(layout.frameH * kScale).arg(layout.columns);
+  if (layout.label)
+    for (int i = 1; i <= layout.count; ++i) note += QStringLiteral("- %1: %2\n").arg(i).arg(layout.label(i));
   out.sheetNotes << note;
-  out.save(img, QStringLiteral("sprites/") + spec.name + QStringLiteral(".png"));
+  out.save(img, QStringLiteral("sprites/") + layout.name + QStringLiteral(".png"));
   out.saveText(QJsonDocument(table).toJson(QJsonDocument::Indented),
-               QStringLiteral("sprites/") + spec.name + QStringLiteral(".json"));
+               QStringLiteral("sprites/") + layout.name + QStringLiteral(".json"));
 }
 
 void writeSheetReadme(Output& out) {

@@ -1470,25 +1470,25 @@ QString emoteLabel(int frame) {
 }  // namespace
 
 void makeAvatars(Output& out) {
-  SheetSpec spec;
-  spec.name = QStringLiteral("avatars");
-  spec.columns = 15;
-  spec.frameW = spec.frameH = AV;
-  spec.count = 180;
-  spec.draw = drawAvatar;
-  spec.label = avatarLabel;
-  writeSheet(out, spec);
+  SheetLayout layout;
+  layout.name = QStringLiteral("avatars");
+  layout.columns = 15;
+  layout.frameW = layout.frameH = AV;
+  layout.count = 180;
+  layout.draw = drawAvatar;
+  layout.label = avatarLabel;
+  writeSheet(out, layout);
 }
 
 void makeEmotes(Output& out) {
-  SheetSpec spec;
-  spec.name = QStringLiteral("emote");
-  spec.columns = 8;
-  spec.frameW = spec.frameH = EM;
-  spec.count = 48;
-  spec.draw = drawEmote;
-  spec.label = emoteLabel;
-  writeSheet(out, spec);
+  SheetLayout layout;
+  layout.name = QStringLiteral("emote");
+  layout.columns = 8;
+  layout.frameW = layout.frameH = EM;
+  layout.count = 48;
+  layout.draw = drawEmote;
+  layout.label = emoteLabel;
+  writeSheet(out, layout);
 }
 
 }  // namespace art

@@ -448,11 +448,11 @@ void drawLikeHeart(QPainter& p, int frame) {
 }  // namespace
 
 void makeSheetsSmall(Output& out) {
-  SheetSpec shield{QStringLiteral("shield"), 5, SH, SH, 10, drawShield, shieldLabel};
+  SheetLayout shield{QStringLiteral("shield"), 5, SH, SH, 10, drawShield, shieldLabel};
   writeSheet(out, shield);
-  SheetSpec sign{QStringLiteral("sign"), 6, SG, SG, 24, drawSign, signLabel};
+  SheetLayout sign{QStringLiteral("sign"), 6, SG, SG, 24, drawSign, signLabel};
   writeSheet(out, sign);
-  SheetSpec hearts{QStringLiteral("likeHearts"), 5, LH, LH, 5, drawLikeHeart,
+  SheetLayout hearts{QStringLiteral("likeHearts"), 5, LH, LH, 5, drawLikeHeart,
                    [](int f) { return f == 5 ? QStringLiteral("5 or more likes")
                                              : QStringLiteral("%1 like%2").arg(f).arg(f == 1 ? "" : "s"); }};
   writeSheet(out, hearts);

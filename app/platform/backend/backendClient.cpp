@@ -4,10 +4,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QQmlEngine>
 #include <QTimer>
 
 #include "src/appState.h"
 #include "src/keys.h"
+#include "src/qmlRegistry.h"
 
 namespace backend {
 
@@ -25,6 +27,7 @@ QString Error::banExpiry() const {
 Error errorFromReply(int httpStatus, const QByteArray& body) {
   Error e;
   e.httpStatus = httpStatus;
+  e.body = QString::fromUtf8(body);
   QJsonParseError parseError{};
   const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
   const QJsonObject o = doc.object();
@@ -69,6 +72,16 @@ QJsonObject entityKey(const QString& id, const char* type) {
   return QJsonObject{{"Id", id}, {"Type", QString::fromLatin1(type)}};
 }
 
+// QML binds the activity indicator to BackendClient.busy.
+void registerBackendClient() {
+  qmlRegisterSingletonType<BackendClient>("Corvane", 1, 0, "BackendClient", [](QQmlEngine*, QJSEngine*) -> QObject* {
+    QObject* c = &BackendClient::instance();
+    QQmlEngine::setObjectOwnership(c, QQmlEngine::CppOwnership);
+    return c;
+  });
+}
+CORVANE_QML_REGISTRAR(registerBackendClient);
+
 }  // namespace
 
 BackendClient::BackendClient(QObject* parent)
@@ -94,6 +107,9 @@ BackendClient& BackendClient::instance() {
   static BackendClient* client = [] {
     auto* c = new BackendClient();
     c->setTitleId(corvane::AppState::backendAppId());
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("CORVANE_BACKEND_TIMEOUT_MS", &ok);
+    if (ok && ms > 0) c->setTimeoutMs(ms);
     return c;
   }();
   return *client;
@@ -184,7 +200,7 @@ void BackendClient::rememberTicket(const QJsonObject& data) {
 void BackendClient::post(const QString& operation, const QJsonObject& body, bool withSession,
                          DataCallback onSuccess, FailureCallback onFailure, RequestOptions options) {
   QList<std::pair<QByteArray, QByteArray>> headers;
-  if (withSession) headers.append({QByteArrayLiteral("X-SessionTicket"), sessionTicket_.toUtf8()});
+  if (withSession && !sessionTicket_.isEmpty()) headers.append({QByteArrayLiteral("X-SessionTicket"), sessionTicket_.toUtf8()});
   auto failure = onFailure;
   send(join(backendUrl_, "/api/" + operation), headers, body, options,
        [onSuccess = std::move(onSuccess), failure](int status, const QByteArray& raw) {

@@ -51,6 +51,7 @@ struct Error {
   QString error;             // the error's name, e.g. "AccountBanned" or "RequestTimeout"
   QString errorMessage;
   QJsonObject errorDetails;  // bans: {"<reason>": ["<end>"]}
+  QString body;              // the answer's body text, when an answer came
 
   // A ban's reason and end (ISO 8601 or "Indefinite") from errorDetails; empty when absent.
   QString banReason() const;
@@ -98,7 +99,8 @@ class BackendClient : public QObject {
   ~BackendClient() override;
 
   // The app's one client. Its title id starts as _BackendAppID; its addresses come from
-  // the settings unless CORVANE_BACKEND_URL / CORVANE_FUNCTIONS_URL are set.
+  // the settings unless CORVANE_BACKEND_URL / CORVANE_FUNCTIONS_URL are set, and
+  // CORVANE_BACKEND_TIMEOUT_MS shortens its timeout (tests of the whole app).
   static BackendClient& instance();
 
   QString titleId() const { return titleId_; }

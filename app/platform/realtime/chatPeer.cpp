@@ -41,22 +41,10 @@ void ChatPeer::openLink(Role role, const QUrl& url) {
   dropLink();
   role_ = role;
   authenticated_ = false;
-  QCborMap auth;
-  auth.insert(QStringLiteral("app"), appId_);
-  auth.insert(QStringLiteral("ver"), appVersion_);
-  auth.insert(QStringLiteral("user"), userId_);
-  auth.insert(QStringLiteral("ticket"), ticket_);
-  auth.insert(QStringLiteral("region"), region_);
-  link_ = new RelayLink(url, auth, this);
+  link_ = new RelayLink(url, RelayLink::authRecord(appId_, appVersion_, userId_, ticket_, region_), this);
 }
 
-void ChatPeer::dropLink() {
-  if (!link_) return;
-  RelayLink* l = link_;
-  link_ = nullptr;
-  l->shutdown();
-  l->deleteLater();
-}
+void ChatPeer::dropLink() { RelayLink::release(link_); }
 
 void ChatPeer::connectToChatRegion(const QString& region) {
   if (state_ != ChatIdle && state_ != ChatError && state_ != ChatDisconnected) return;

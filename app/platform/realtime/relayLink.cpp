@@ -7,7 +7,7 @@ namespace corvane::platform::realtime {
 
 namespace {
 int gPingMs = 2000;
-int gSilentMs = 5000;
+int gSilentMs = 4500;  // with the 250 ms check, a dead server is noticed within 5 s
 }  // namespace
 
 void RelayLink::setTimeouts(int pingMs, int silentMs) {
@@ -65,9 +65,10 @@ RelayLink::RelayLink(const QUrl& url, QCborMap auth, QObject* parent)
     }
     open_ = false;
   });
-  keepalive_.setInterval(qMax(50, gPingMs / 2));
+  keepalive_.setInterval(qBound(20, gPingMs / 4, 250));
   connect(&keepalive_, &QTimer::timeout, this, &RelayLink::tick);
   heard_.start();
+  pinged_.start();
   keepalive_.start();
   socket_.open(url);
 }
@@ -86,7 +87,10 @@ void RelayLink::tick() {
     socket_.abort();
     return;
   }
-  if (open_ && quiet >= gPingMs / 2) socket_.ping();
+  if (open_ && quiet >= gPingMs && pinged_.elapsed() >= gPingMs) {
+    pinged_.restart();
+    socket_.ping();
+  }
 }
 
 void RelayLink::push(Happening what, QCborMap frame, QString message) {
@@ -111,6 +115,25 @@ bool RelayLink::take(Item* item) {
   if (queue_.isEmpty()) return false;
   *item = queue_.dequeue();
   return true;
+}
+
+QCborMap RelayLink::authRecord(const QString& appId, const QString& appVersion, const QString& userId,
+                               const QString& ticket, const QString& region) {
+  QCborMap auth;
+  auth.insert(QStringLiteral("app"), appId);
+  auth.insert(QStringLiteral("ver"), appVersion);
+  auth.insert(QStringLiteral("user"), userId);
+  auth.insert(QStringLiteral("ticket"), ticket);
+  auth.insert(QStringLiteral("region"), region);
+  return auth;
+}
+
+void RelayLink::release(QPointer<RelayLink>& link) {
+  if (!link) return;
+  RelayLink* l = link;
+  link = nullptr;
+  l->shutdown();
+  l->deleteLater();
 }
 
 }  // namespace corvane::platform::realtime

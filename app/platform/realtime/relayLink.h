@@ -5,6 +5,7 @@
 #include <QCborMap>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QQueue>
 #include <QTimer>
 #include <QUrl>
@@ -29,6 +30,12 @@ class RelayLink : public QObject {
   };
 
   RelayLink(const QUrl& url, QCborMap auth, QObject* parent);
+  // What every connection presents first: the application, its version, the user and the
+  // user's session ticket, and the region.
+  static QCborMap authRecord(const QString& appId, const QString& appVersion, const QString& userId,
+                             const QString& ticket, const QString& region);
+  // Shuts the link down, clears the holder's pointer and deletes it once the loop turns.
+  static void release(QPointer<RelayLink>& link);
   ~RelayLink() override;
   void send(const QString& kind, QCborMap body = {});
   // Ends the connection from our side; nothing more is queued.
@@ -46,6 +53,7 @@ class RelayLink : public QObject {
   QQueue<Item> queue_;
   QTimer keepalive_;
   QElapsedTimer heard_;
+  QElapsedTimer pinged_;
   bool open_ = false;
   bool ended_ = false;
   QString serverReason_;

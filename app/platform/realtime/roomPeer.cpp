@@ -66,22 +66,10 @@ void RoomPeer::openLink(Role role, const QUrl& url) {
   dropLink();
   role_ = role;
   authenticated_ = false;
-  QCborMap auth;
-  auth.insert(QStringLiteral("app"), appId_);
-  auth.insert(QStringLiteral("ver"), appVersion_);
-  auth.insert(QStringLiteral("user"), userId_);
-  auth.insert(QStringLiteral("ticket"), ticket_);
-  auth.insert(QStringLiteral("region"), region_);
-  link_ = new RelayLink(url, auth, this);
+  link_ = new RelayLink(url, RelayLink::authRecord(appId_, appVersion_, userId_, ticket_, region_), this);
 }
 
-void RoomPeer::dropLink() {
-  if (!link_) return;
-  RelayLink* l = link_;
-  link_ = nullptr;
-  l->shutdown();
-  l->deleteLater();
-}
+void RoomPeer::dropLink() { RelayLink::release(link_); }
 
 void RoomPeer::connectToRegion(const QString& region) {
   if (state_ != Idle && state_ != Error && state_ != Disconnected) return;

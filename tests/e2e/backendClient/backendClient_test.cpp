@@ -214,6 +214,13 @@ TEST_F(BackendClientTest, StatisticsFeedTheLoginAndTheBoards) {
   ASSERT_EQ(near.size(), 2);
   EXPECT_EQ(near[1].toObject().value("BackendId").toString(), low);
   EXPECT_EQ(near[1].toObject().value("Position").toInt(), 1);
+  EXPECT_TRUE(around.o->data.value("Version").isDouble());
+
+  // The periodic boards carry their reset count as well.
+  Catch weekly;
+  client->fetchLeaderboard("Weekly Leaderboard", 0, 7, weekly.data(), weekly.failure());
+  ASSERT_TRUE(weekly.wait().succeeded);
+  EXPECT_TRUE(weekly.o->data.value("Version").isDouble());
 
   Catch noBoard;
   client->fetchLeaderboard("Games Played", 0, 10, noBoard.data(), noBoard.failure());

@@ -29,6 +29,19 @@ QString servicesBin() {
 
 ServicesProcess::ServicesProcess() {
   qtApp();
+  launch();
+}
+
+bool ServicesProcess::restart() {
+  proc_->kill();
+  proc_->waitForFinished(5000);
+  QFile::remove(dir_.path() + "/ports.json");
+  launch();
+  return ok_;
+}
+
+void ServicesProcess::launch() {
+  ok_ = false;
   const QString portFile = dir_.path() + "/ports.json";
   proc_ = std::make_unique<QProcess>();
   proc_->setProcessChannelMode(QProcess::MergedChannels);
@@ -50,7 +63,8 @@ ServicesProcess::ServicesProcess() {
   const QJsonObject ports = QJsonDocument::fromJson(f.readAll()).object();
   backendPort_ = quint16(ports.value("backend").toInt());
   functionsPort_ = quint16(ports.value("functions").toInt());
-  ok_ = backendPort_ && functionsPort_;
+  nameServerPort_ = quint16(ports.value("nameServer").toInt());
+  ok_ = backendPort_ && functionsPort_ && nameServerPort_;
   if (!ok_) error = "the port file names no ports";
 }
 
@@ -62,6 +76,7 @@ ServicesProcess::~ServicesProcess() {
 }
 
 QUrl ServicesProcess::backendUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(backendPort_)); }
+QString ServicesProcess::nameServer() const { return QStringLiteral("ws://127.0.0.1:%1").arg(nameServerPort_); }
 QUrl ServicesProcess::functionsUrl() const {
   return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(functionsPort_));
 }

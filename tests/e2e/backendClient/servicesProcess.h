@@ -23,6 +23,9 @@ class ServicesProcess {
   QString error;
   QUrl backendUrl() const;
   QUrl functionsUrl() const;
+  QString nameServer() const;  // the relay's region lookup, ws://host:port
+  // Stops the program and starts it again on the same data folder (new ports).
+  bool restart();
   QString dataDir() const { return dir_.path() + "/data"; }
   // `corvane-services admin ...` on the same store; its exit code.
   int admin(const QStringList& args, QString* out = nullptr);
@@ -30,7 +33,8 @@ class ServicesProcess {
  private:
   QTemporaryDir dir_;
   std::unique_ptr<QProcess> proc_;
-  quint16 backendPort_ = 0, functionsPort_ = 0;
+  void launch();
+  quint16 backendPort_ = 0, functionsPort_ = 0, nameServerPort_ = 0;
   bool ok_ = false;
 };
 

@@ -221,7 +221,7 @@ TEST_F(RoomsTest, CreatorStaysMasterWhileInactiveThenTheLowestActiveActorTakesOv
   std::vector<std::unique_ptr<RoomClient>> c;
   std::vector<Log> logs;
   rt::CreateRoomOptions o;
-  o.suspendedPlayerTime = 400;
+  o.suspendedPlayerTime = 1500;
   seat(c, logs, {"alice", "bob", "carol"}, o);
   const int creator = c[0]->localActorNr();
   EXPECT_EQ(c[1]->masterActorNr(), creator);

@@ -2,6 +2,8 @@
 // in the wrong state, what it reports inside its call, and the handler slots.
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
 #include "relayKit.h"
 #include "src/keys.h"
 
@@ -123,6 +125,27 @@ TEST(ChatClientAlone, OutsideChatConnectedNothingIsSentAndTheFieldsHoldTheirDefa
   EXPECT_EQ(errors.first(), rt::ChatServiceError::RegionLookupConnectFailed);
   EXPECT_EQ(c.state(), rt::ChatError);
   EXPECT_TRUE(c.timer()->isActive());  // the timer outlives failures and disconnects
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RoomClientAlone, AServerThatNeverAnswersEndsInATimeoutOfItsFamily) {
+  ensureApp();
+  QTcpServer mute;  // takes the TCP connection and never speaks WebSocket
+  ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+  rt::RelayLink::setTimeouts(100, 300);
+  RoomClient c(RealtimeAppInfo{QStringLiteral("ws://127.0.0.1:%1").arg(mute.serverPort()),
+                               QString::fromLatin1(kRelayApp), QStringLiteral("1.2")});
+  QList<int> errors;
+  c.onError = [&](int code, const QString&) { errors.append(code); };
+  c.connectToRegion(QStringLiteral("US"));
+  const bool ended = spinUntil([&] { return !errors.isEmpty(); });
+  rt::RelayLink::setTimeouts(2000, 4500);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(errors, QList<int>{rt::RoomClientError::RegionLookupTimeout});
+  EXPECT_EQ(c.state(), rt::Error);
 }
 
 }  // namespace
