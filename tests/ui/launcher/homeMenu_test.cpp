@@ -7,6 +7,7 @@
 #include "src/com/saveTable.h"
 #include "src/popup/alertMessage.h"
 #include "src/popup/deck.h"
+#include "src/popup/instructions.h"
 #include "src/popup/playerBlocked.h"
 #include "src/popup/settings.h"
 #include "src/popup/textEntry.h"
@@ -299,4 +300,25 @@ TEST_F(HomeMenu, BlockedListWithoutProfilesOrWithAFailedLoad) {
   EXPECT_FALSE(h->find("empty", playerBlocked::group())->isVisible()) << "a failed load shows no rows, not the empty line";
   EXPECT_EQ(playerBlocked::joined({"A", "B", "C"}), "A,B,C");
   EXPECT_EQ(playerBlocked::joined({}), "");
+}
+
+TEST_F(HomeMenu, ThePagesOpenInsideTheMenu) {
+  QQuickItem* g = open();
+  struct Case {
+    int item;
+    const char* page;
+  };
+  for (const Case& k : {Case{5, "instructions.html"}, Case{6, "privatePolicy.html"}, Case{7, "coc.html"}}) {
+    SCOPED_TRACE(k.page);
+    tapItem(k.item);
+    QQuickItem* viewer = instructions::group();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->parentItem(), g);
+    auto* vc = viewer->findChild<instructions::ViewerController*>();
+    ASSERT_NE(vc, nullptr);
+    EXPECT_EQ(vc->page(), k.page);
+    instructions::remove();
+    popupTest::flushDeletes();
+  }
+  EXPECT_TRUE(closes.isEmpty());
 }

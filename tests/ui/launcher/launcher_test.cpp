@@ -7,6 +7,7 @@
 #include "src/popup/alertMessage.h"
 #include "src/popup/guestPlay.h"
 #include "src/popup/login.h"
+#include "src/popup/instructions.h"
 #include "src/scripts/loader.h"
 
 using namespace launcherTest;
@@ -322,4 +323,15 @@ TEST_F(LauncherFixture, ConnectingPanelTipsCycleAndTipThreeNamesTheWebSite) {
   loader::updateState(3);
   loader::remove();
   EXPECT_EQ(loader::group(), nullptr);
+}
+
+TEST_F(LauncherFixture, TheCodeOfConductOpensOverTheMenuWhileJoinNowPulses) {
+  LauncherScene* c = enterLauncher();
+  ASSERT_TRUE(c->menuVisible());
+  tapNamed("cocBtn", scene);
+  ASSERT_NE(instructions::group(), nullptr);
+  EXPECT_EQ(instructions::group()->parentItem(), scene) << "inside the launcher's view";
+  EXPECT_TRUE(c->pulsing());
+  EXPECT_EQ(sounds->names.count("button"), 1);
+  instructions::remove();
 }
