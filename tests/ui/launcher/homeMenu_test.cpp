@@ -103,7 +103,7 @@ TEST_F(HomeMenu, ListsTenItemsAndTheSoundSwitchTogglesTheStoredValue) {
 TEST_F(HomeMenu, SupportMailCarriesVersionPlatformAndPlayerId) {
   QList<QUrl> mails;
   settings::setMailOpener([&](const QUrl& u) { mails << u; });
-  QQuickItem* g = open();
+  ASSERT_NE(open(), nullptr);
   tapItem(4);
   ASSERT_EQ(mails.size(), 1);
   EXPECT_EQ(mails[0].scheme(), "mailto");
@@ -134,7 +134,7 @@ TEST_F(HomeMenu, CloseButtonAndTapOutsideReportDifferentlyAndClearNothing) {
 
 TEST_F(HomeMenu, LogoutClearsTheAccountAndTheNextLauncherShowsItsMenu) {
   signIn();
-  QQuickItem* g = open();
+  ASSERT_NE(open(), nullptr);
   tapItem(8);
   QStringList texts = alertTexts();
   EXPECT_TRUE(texts.contains("You are logged in as: Ana.\nDo you want to log out and return to the start menu?"));
@@ -153,7 +153,7 @@ TEST_F(HomeMenu, LogoutClearsTheAccountAndTheNextLauncherShowsItsMenu) {
 
 TEST_F(HomeMenu, DeletionNeedsTheExactWordAndClearsOnlyWhenTheFunctionSaysSo) {
   signIn();
-  QQuickItem* g = open();
+  ASSERT_NE(open(), nullptr);
   tapItem(9);
   EXPECT_TRUE(alertTexts().contains("Delete Account"));
   tapNamed("pill2", alertMessage::group());
@@ -199,7 +199,7 @@ TEST_F(HomeMenu, DeletionNeedsTheExactWordAndClearsOnlyWhenTheFunctionSaysSo) {
 }
 
 TEST_F(HomeMenu, DeckPickerMarksTheStoredDeckAndStoresEachPick) {
-  QQuickItem* g = open();
+  ASSERT_NE(open(), nullptr);
   tapItem(2);
   QQuickItem* d = deck::group();
   ASSERT_NE(d, nullptr);
@@ -226,7 +226,7 @@ TEST_F(HomeMenu, DeckPickerMarksTheStoredDeckAndStoresEachPick) {
 }
 
 TEST_F(HomeMenu, WallpaperPickerRefillsTheBackgroundAtOnce) {
-  QQuickItem* g = open();
+  ASSERT_NE(open(), nullptr);
   tapItem(1);
   QQuickItem* w = wallpaper::group();
   ASSERT_NE(w, nullptr);
@@ -252,7 +252,7 @@ TEST_F(HomeMenu, BlockedListLoadsUnblocksAndPutsTheListBackWhenTheSaveFails) {
                                                         QJsonObject{{"BackendId", "B"}},
                                                         QJsonObject{{"BackendId", "C"}, {"DisplayName", "Cy"}}}},
                                 {"BlockedList", QJsonArray{"A", "B", "C"}}});
-  QQuickItem* g = open();
+  ASSERT_NE(open(), nullptr);
   tapItem(3);
   QQuickItem* b = playerBlocked::group();
   ASSERT_NE(b, nullptr);
