@@ -276,6 +276,19 @@ TEST_F(LauncherFixture, GuestStartStoresGuestAndEntersTheOfflineTable) {
   EXPECT_EQ(saveTable::loadTable("username.json").toString(), "Guest");
   EXPECT_FALSE(saveTable::loadTable("bkId.json").isValid());
   EXPECT_EQ(saveTable::loadTable("email.json").toString(), "ana@example.com") << "credentials stay";
+  // The next launch logs in from them, "Guest" counting as the stored name, and takes the
+  // profile's name again.
+  popupTest::flushDeletes();
+  backend->succeed("LoginWithEmail", loginReply("B1", QJsonObject{{"PlayerProfile", QJsonObject{{"DisplayName", "Ana"}}}}));
+  backend->function("GetClientClanDetails", std::nullopt);
+  scene->deleteLater();
+  scene = nullptr;
+  popupTest::flushDeletes();
+  LauncherScene* next = enterLauncher();
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->autoLoginSent());
+  ASSERT_TRUE(waitRequests("ExecuteFunction"));
+  EXPECT_EQ(saveTable::loadTable("username.json").toString(), "Ana");
 }
 
 TEST_F(LauncherFixture, ClosingTheGuestConfirmationResumesThePulse) {
