@@ -8,6 +8,8 @@
 #include "src/popup/guestPlay.h"
 #include "src/popup/login.h"
 #include "src/popup/instructions.h"
+#include "src/scripts/chatClient.h"
+#include "src/scripts/client.h"
 #include "src/scripts/loader.h"
 
 using namespace launcherTest;
@@ -347,4 +349,21 @@ TEST_F(LauncherFixture, TheCodeOfConductOpensOverTheMenuWhileJoinNowPulses) {
   EXPECT_TRUE(c->pulsing());
   EXPECT_EQ(sounds->names.count("button"), 1);
   instructions::remove();
+}
+
+TEST_F(LauncherFixture, TheSharedClientsSlotsReachTheLauncherUntilItIsGone) {
+  auto* s = new LauncherScene;
+  corvane::LauncherLinks::defaults().installHandlers(s);
+  corvane::RoomClient& room = corvane::client::instance();
+  corvane::ChatServiceClient& chat = corvane::chatClient::instance();
+  room.onStateChange(3);
+  chat.onStateChange(2);
+  EXPECT_EQ(s->roomProgress(), 3);
+  EXPECT_EQ(s->chatProgress(), 2);
+  delete s;
+  // The handlers stay in the slots after the launcher is gone and do nothing.
+  room.onStateChange(5);
+  room.onError(1001, "gone");
+  chat.onStateChange(4);
+  chat.onError(1001, "gone");
 }
