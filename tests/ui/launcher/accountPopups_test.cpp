@@ -1,5 +1,9 @@
 #include <QJsonArray>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+
+#include "platform/backend/backendClient.h"
 
 #include "launcherTestSupport.h"
 #include "src/appState.h"
@@ -371,4 +375,28 @@ TEST_F(AccountPopups, ForgotPasswordFromTheLoginHidesAndRestoresItsFields) {
   tapNamed("closeBtn", forgotPwd::group());
   EXPECT_TRUE(h->find("email", g)->isVisible());
   EXPECT_TRUE(done.got.isEmpty());
+}
+
+TEST_F(AccountPopups, WhileTheLoginRunsThePopupTakesNoTouches) {
+  // A backend that accepts the request and never answers.
+  QTcpServer silent;
+  QList<QTcpSocket*> held;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* s = silent.nextPendingConnection()) held << s;
+  });
+  backend::BackendClient::instance().setBackendUrl(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())));
+  LoginDone done;
+  QQuickItem* g = openLogin(done);
+  setText(g, "email", "kim@example.com");
+  setText(g, "password", "pass1234");
+  tapNamed("acceptBtn", g);
+  ASSERT_TRUE(h->waitFor([&] { return !held.isEmpty(); }));
+  EXPECT_TRUE(h->find("busyIndicator", g)->isVisible());
+  h->tapAt(QPointF(320, AppState::instance().yOffset() + 355 + 340 + 10));
+  tapNamed("acceptBtn", g);
+  EXPECT_NE(login::group(), nullptr);
+  EXPECT_TRUE(done.got.isEmpty());
+  login::remove();
+  popupTest::flushDeletes();
 }
