@@ -1,5 +1,4 @@
 import QtQuick
-import "../popup/kit"
 
 // The connecting panel: nine dots, the title, a tip and the hint. Touches elsewhere pass
 // through to the scene beneath.
