@@ -1,0 +1,573 @@
+#include "src/scenes/game.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QtQml>
+
+#include "src/appState.h"
+#include "src/com/saveTable.h"
+#include "src/popup/alertMessage.h"
+#include "src/popup/gameMenu.h"
+#include "src/popup/gameover.h"
+#include "src/popup/kit/popupKit.h"
+#include "src/qmlRegistry.h"
+#include "src/scenes/sceneManager.h"
+#include "src/scripts/card.h"
+#include "src/scripts/emote.h"
+#include "src/scripts/firework.h"
+#include "src/scripts/sfx.h"
+#include "src/scripts/terminal.h"
+
+namespace corvane {
+
+namespace {
+double gTimeScale = 1.0;
+std::optional<std::uint64_t> gSeed;
+TableScene::Exit gExit;
+
+constexpr int kAvatarCount = 180;
+
+std::optional<int> wholeNumber(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return std::nullopt;
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  if (!ok || d != double(qint64(d))) return std::nullopt;
+  return int(d);
+}
+}  // namespace
+
+GameSceneParams GameSceneParams::from(const QVariant& params) {
+  GameSceneParams p;
+  const QVariantMap m = params.toMap();
+  p.offline = m.value(QStringLiteral("offline")).toBool();
+  p.guest = m.value(QStringLiteral("guest")).toBool();
+  p.game = m.value(QStringLiteral("game")).toString();
+  p.createGame = m.value(QStringLiteral("createGame")).toBool();
+  p.customGameProperties = m.value(QStringLiteral("customGameProperties")).toMap();
+  p.maxPlayers = m.value(QStringLiteral("maxPlayers")).toInt();
+  p.searchGame = m.value(QStringLiteral("searchGame")).toBool();
+  p.name = m.value(QStringLiteral("name")).toString();
+  p.rejoin = m.value(QStringLiteral("rejoin")).toBool();
+  return p;
+}
+
+RuleValues RuleValues::from(const QVariant& rules) {
+  RuleValues r;
+  const QVariantMap m = rules.toMap();
+  const auto kick = m.find(QStringLiteral("Kick To Win"));
+  if (kick != m.end()) r.kickToWin = kick->toString() != QLatin1String("Off");
+  const auto pts = m.find(QStringLiteral("Game Points"));
+  if (pts != m.end()) {
+    // Game is worth 1 or 2; anything else counts as the default.
+    const auto n = wholeNumber(*pts);
+    r.gamePointsValue = (n && (*n == 1 || *n == 2)) ? *n : 1;
+  }
+  return r;
+}
+
+QList<Comp> parseRoster(const QByteArray& json) {
+  QList<Comp> out;
+  const QJsonDocument doc = QJsonDocument::fromJson(json);
+  for (const QJsonValue& v : doc.array()) {
+    const QJsonObject o = v.toObject();
+    const QString name = o.value(QStringLiteral("DisplayName")).toString().trimmed();
+    if (name.isEmpty()) continue;
+    out.append({name, avatarNumber(o.value(QStringLiteral("AvatarUrl")).toVariant())});
+  }
+  for (int i = int(out.size()); i < 3; ++i) out.append({QStringLiteral("Computer %1").arg(i + 1), 1});
+  return out;
+}
+
+QList<Comp> loadRoster() {
+  QFile f(QStringLiteral(":/src/data/comps.json"));
+  if (!f.open(QIODevice::ReadOnly)) qWarning() << "Corvane: the computer roster is missing";
+  return parseRoster(f.readAll());
+}
+
+int avatarNumber(const QVariant& stored) {
+  const auto n = wholeNumber(stored);
+  return (n && *n >= 1 && *n <= kAvatarCount) ? *n : 1;
+}
+
+int deckSprite(const QVariant& stored) {
+  const auto n = wholeNumber(stored);
+  return 52 + ((n && *n >= 1 && *n <= 9) ? *n : 1);
+}
+
+int validEmote(const QVariant& id) {
+  const auto n = wholeNumber(id);
+  return (n && *n >= 1 && *n <= 48) ? *n : 1;
+}
+
+int validSign(const QVariant& id) {
+  const auto n = wholeNumber(id);
+  return (n && *n >= 1 && *n <= 24) ? *n : 1;
+}
+
+std::vector<LobbySeat> offlineSeats(const QString& username, const QString& userId, int avatar,
+                                    QList<Comp> roster, Rng& rng) {
+  std::vector<LobbySeat> seats;
+  LobbySeat me;
+  me.num = 1;
+  me.actorNr = 1;
+  me.name = username.isEmpty() ? QStringLiteral("guest") : username;
+  me.id = userId;
+  me.avatar = avatar;
+  me.isLocal = true;
+  seats.push_back(me);
+  for (int s = 2; s <= 4; ++s) {
+    const int pick = rng.range(0, int(roster.size()) - 1);
+    const Comp c = roster.takeAt(pick);
+    LobbySeat e;
+    e.num = s;
+    e.actorNr = -1;
+    e.name = c.name;
+    e.id = QStringLiteral("comp-%1").arg(s);
+    e.avatar = c.avatar;
+    e.comp = true;
+    seats.push_back(e);
+  }
+  return seats;
+}
+
+IScheduler::TimerId ScaledScheduler::start(int ms, std::function<void()> fn) {
+  return inner_->start(int(ms / factor_), std::move(fn));
+}
+
+// ---------------------------------------------------------------------------------------
+
+TableScene::TableScene(QObject* parent) : QObject(parent) {}
+
+TableScene::~TableScene() {
+  gameover::remove();
+  gameMenu::remove();
+  closeGame();
+}
+
+void TableScene::setTimeScale(double factor) { gTimeScale = factor > 0 ? factor : 1.0; }
+void TableScene::setSeed(std::optional<std::uint64_t> seed) { gSeed = seed; }
+void TableScene::setExit(Exit exit) { gExit = std::move(exit); }
+double TableScene::timeScale() const { return gTimeScale; }
+
+bool TableScene::start(const QVariant& params) {
+  if (game_) return true;
+  const GameSceneParams p = GameSceneParams::from(params);
+  if (!p.offline) {
+    // Online rooms come with the room client; until then the player is not left at an empty table.
+    qWarning() << "Corvane: online tables are not available in this build";
+    exitToLauncher();
+    return false;
+  }
+  guest_ = p.guest;
+  const std::uint64_t seed = gSeed.value_or(std::uint64_t(QDateTime::currentSecsSinceEpoch()));
+  backFrame_ = deckSprite(saveTable::loadTable(QStringLiteral("deck.json")));
+
+  const QVariant bk = saveTable::loadTable(QStringLiteral("bkId.json"));
+  const QString userId = bk.toString().isEmpty() ? QStringLiteral("5607") : bk.toString();
+  const RuleValues rules = RuleValues::from(p.customGameProperties.value(QStringLiteral("rules")));
+
+  MatchConfig cfg;
+  cfg.offline = true;
+  cfg.host = true;
+  cfg.userId = userId;
+  cfg.kickToWin = rules.kickToWin;
+  cfg.gamePointsValue = rules.gamePointsValue;
+  cfg.partnerSigns = !saveTable::loadTable(QStringLiteral("partnerSign.json")).isValid();
+
+  clock_ = std::make_unique<QtScheduler>();
+  IScheduler* sched = clock_.get();
+  if (gTimeScale != 1.0) {
+    scaled_ = std::make_unique<ScaledScheduler>(clock_.get(), gTimeScale);
+    sched = scaled_.get();
+  }
+  static ITableSender noSender;  // offline: nothing goes out
+  game_ = std::make_unique<GameClass>(cfg, sched, this, &noSender, seed);
+  game_->initGame();
+
+  Rng seatRng(seed ^ 0x5eedc0de);
+  const auto seats = offlineSeats(saveTable::loadTable(QStringLiteral("username.json")).toString(), userId,
+                                  avatarNumber(saveTable::loadTable(QStringLiteral("avatar.json"))),
+                                  loadRoster(), seatRng);
+  const bool ok = game_->startGame(StartRecord{game_->deck(), game_->dealer()}, seats);
+  touch();
+  return ok;
+}
+
+// ------------------------------------------------------------------ touches
+
+bool TableScene::tapCard(int card) {
+  if (!game_ || !handActive_ || !playable_.count(card)) return false;
+  handActive_ = false;
+  playable_.clear();
+  game_->localPlay(card);
+  touch();
+  return true;
+}
+
+void TableScene::answerBeg(bool beg) {
+  if (!game_ || dialog_ != 1) return;
+  dialog_ = 0;
+  game_->localBeg(beg);
+  touch();
+}
+
+void TableScene::answerDealer(bool givePoint) {
+  if (!game_ || dialog_ != 2) return;
+  dialog_ = 0;
+  game_->localDealerAnswer(givePoint);
+  touch();
+}
+
+void TableScene::pickSign(int signId) {
+  if (!game_ || !pickerOpen_) return;
+  if (signId < 1 || signId > 23 || signId == 12) return;
+  const CardId card = signs_.entry[std::size_t(signId)];
+  if (card <= 0) return;
+  sfx::play(QStringLiteral("button"));
+  if (signId != 11) sign(game_->localNum(), signId);
+  game_->localSignPick(card);
+}
+
+void TableScene::emoteTapped(int emoteId) {
+  if (!game_) return;
+  emit emoteShown(1, validEmote(emoteId));
+}
+
+QVariantList TableScene::emoteSet() const {
+  QVariantList out;
+  for (int e : emote::emoteSet(saveTable::loadTable(QStringLiteral("emotes.json")))) out << e;
+  return out;
+}
+
+void TableScene::openMenu() {
+  if (!game_ || over_) return;
+  sfx::play(QStringLiteral("button"));
+  game_->pause(true);
+  gameMenu::MatchInfo info;
+  info.offline = true;
+  info.partnerSigns = [this](bool on) {
+    // The engine reads the setting when a pick is due; closeSignPicker covers the open one.
+    Q_UNUSED(on);
+  };
+  gameMenu::show(view_, [this](std::optional<bool> confirmed, bool) {
+    if (!game_) return;
+    game_->pause(false);
+    if (confirmed.value_or(false)) leaveTable();
+  }, info);
+}
+
+void TableScene::leaveTable() {
+  if (left_) return;
+  left_ = true;
+  gameMenu::remove();
+  closeGame();
+  exitToLauncher();
+}
+
+void TableScene::buttonSound() { sfx::play(QStringLiteral("button")); }
+
+QRectF TableScene::frameRect(const QString& sheet, int frame) const {
+  QRectF r = popupKit::sheetFrame(sheet, frame);
+  if (r.isNull()) r = popupKit::sheetFrame(sheet, 1);
+  return r;
+}
+
+void TableScene::closeGame() {
+  if (game_) game_->leave();
+  game_.reset();
+  scaled_.reset();
+  clock_.reset();
+}
+
+void TableScene::exitToLauncher() {
+  QVariantMap rec{{QStringLiteral("reconnect"), false}};
+  if (gExit) {
+    gExit(rec);
+    return;
+  }
+  // Leave the scene change to the event loop: the scene is destroyed by it.
+  QTimer::singleShot(0, &SceneManager::instance(),
+                     [rec] { SceneManager::instance().enter(QStringLiteral("src/scenes/launcher"), rec); });
+}
+
+// ------------------------------------------------------------------ projection
+
+QVariantList TableScene::handSlots() const {
+  QVariantList out;
+  for (int i = 0; i < 12; ++i) out << QVariantMap{{QStringLiteral("card"), 0}};
+  if (!game_) return out;
+  for (CardId c : game_->seat(game_->localNum()).hand) {
+    auto it = slotOf_.find(c);
+    if (it == slotOf_.end() || it->second < 0 || it->second >= 12) continue;
+    out[it->second] = QVariantMap{{QStringLiteral("card"), c},
+                                  {QStringLiteral("faceUp"), faceUp_.count(c) > 0},
+                                  {QStringLiteral("playable"), handActive_ && playable_.count(c) > 0}};
+  }
+  return out;
+}
+
+QVariantList TableScene::trick() const {
+  QVariantList out;
+  for (int p = 1; p <= 4; ++p) out << trick_[std::size_t(p)];
+  return out;
+}
+
+QVariantList TableScene::kicks() const {
+  QVariantList out;
+  if (game_)
+    for (CardId c : game_->trump()) out << c;
+  return out;
+}
+
+QVariantList TableScene::badges() const {
+  QVariantList out;
+  for (int p = 1; p <= 4; ++p) out << QVariantMap{};
+  if (!game_ || game_->seatCount() < 4) return out;
+  for (int s = 1; s <= 4; ++s) {
+    const SeatPlayer& sp = game_->seat(s);
+    const int pos = sp.offset_num;
+    if (pos < 1 || pos > 4) continue;
+    out[pos - 1] = QVariantMap{{QStringLiteral("name"), sp.name},
+                               {QStringLiteral("avatar"), avatarNumber(sp.avatar)},
+                               {QStringLiteral("team"), sp.team},
+                               {QStringLiteral("lit"), lit_[std::size_t(s)]},
+                               {QStringLiteral("dealer"), game_->dealer() == s},
+                               {QStringLiteral("countdown"), countdownMs_[std::size_t(s)]},
+                               {QStringLiteral("comp"), sp.comp},
+                               {QStringLiteral("id"), sp.id}};
+  }
+  return out;
+}
+
+int TableScene::dealerPos() const { return game_ ? game_->offsetPos(game_->dealer()) : 1; }
+
+QVariantList TableScene::scoreList() const {
+  if (!game_) return {0, 0};
+  const ScorePair s = game_->deviceScore();
+  return {s[0], s[1]};
+}
+
+QVariantList TableScene::gamePointsList() const {
+  if (!game_) return {0, 0};
+  const ScorePair g = game_->gamePoints();
+  // Seat frame to device frame: team 1 of the device is the local seat's team.
+  if (seatTeam(game_->localNum()) == 1) return {g[0], g[1]};
+  return {g[1], g[0]};
+}
+
+QVariantList TableScene::signList() const {
+  QVariantList out;
+  for (int i = 0; i < 24; ++i) out << signs_.entry[std::size_t(i)];
+  return out;
+}
+
+void TableScene::sortHand() {
+  if (!game_) return;
+  const Hand& hand = game_->seat(game_->localNum()).hand;
+  slotOf_.clear();
+  int slot = 0;
+  for (Suit s : card::kSortOrder)
+    for (CardId c : hand)
+      if (deck::suitOf(c) == s) slotOf_[c] = slot++;
+}
+
+// ------------------------------------------------------------------ ITableView
+
+void TableScene::log(const QString& text, int colour) {
+  log_ << QVariantMap{{QStringLiteral("text"), text}, {QStringLiteral("color"), terminal::lineColour(colour)}};
+  emit logChanged();
+}
+
+void TableScene::matchStarted() { touch(); }
+
+void TableScene::roundStarted(int) {
+  ++rounds_;
+  slotOf_.clear();
+  faceUp_.clear();
+  playable_.clear();
+  handActive_ = false;
+  trick_.fill(0);
+  sweepPos_ = 0;
+  touch();
+}
+
+void TableScene::dealt(int seat, const std::vector<CardId>& cards, bool faceUp) {
+  if (!game_) return;
+  const int pos = game_->offsetPos(seat);
+  if (seat == game_->localNum()) {
+    for (CardId c : cards) {
+      int slot = int(slotOf_.size());
+      slotOf_[c] = slot;
+      if (faceUp) faceUp_.insert(c);
+    }
+  }
+  emit cardsDealt(pos, dealerPos(), int(cards.size()));
+  touch();
+}
+
+void TableScene::kicked(CardId, int, int, const ScorePair&) {
+  sfx::play(QStringLiteral("draw"));
+  touch();
+}
+
+void TableScene::begDecided(int, bool) { touch(); }
+void TableScene::squashed() { touch(); }
+
+void TableScene::revealHand() {
+  if (!game_) return;
+  for (CardId c : game_->seat(game_->localNum()).hand) faceUp_.insert(c);
+  sortHand();
+  touch();
+}
+
+void TableScene::lightBadge(int seat) {
+  if (seat >= 1 && seat <= 4) lit_[std::size_t(seat)] = true;
+  touch();
+}
+
+void TableScene::badgesOut() {
+  lit_.fill(false);
+  touch();
+}
+
+void TableScene::countdown(int seat, int ms) {
+  if (seat >= 1 && seat <= 4) countdownMs_[std::size_t(seat)] = int(ms / gTimeScale);
+  touch();
+}
+
+void TableScene::hideCountdowns() {
+  countdownMs_.fill(0);
+  touch();
+}
+
+void TableScene::cardPlayed(int seat, CardId card, int) {
+  if (!game_) return;
+  if (sweepPos_) {
+    trick_.fill(0);
+    sweepPos_ = 0;
+  }
+  sfx::play(QStringLiteral("draw"));
+  trick_[std::size_t(game_->offsetPos(seat))] = card;
+  touch();
+}
+
+void TableScene::trickWon(int, int, const ScorePair&) { touch(); }
+
+void TableScene::clearTable(int winner, int sweepMs) {
+  if (!game_) return;
+  sfx::play(QStringLiteral("draw"));
+  sweepPos_ = game_->offsetPos(winner);
+  QTimer::singleShot(int(sweepMs / gTimeScale), this, [this] {
+    if (!sweepPos_) return;
+    trick_.fill(0);
+    sweepPos_ = 0;
+    touch();
+  });
+  touch();
+}
+
+void TableScene::award(AwardKind, int, int, int, const ScorePair&) { touch(); }
+
+void TableScene::endRound(int) {
+  trick_.fill(0);
+  sweepPos_ = 0;
+  touch();
+}
+
+void TableScene::activateHand(const Hand& playable) {
+  playable_ = std::set<CardId>(playable.begin(), playable.end());
+  handActive_ = true;
+  touch();
+}
+
+void TableScene::deactivateHand() {
+  playable_.clear();
+  handActive_ = false;
+  touch();
+}
+
+void TableScene::openDialog(Dialog d, int beggerSeat) {
+  gameMenu::remove();
+  emit decisionAsked();
+  dialog_ = d == Dialog::Beg ? 1 : 2;
+  QPointer<TableScene> self(this);
+  if (d == Dialog::Beg) {
+    alertMessage::show(view_, QStringLiteral("Beg or Stay"),
+                       QStringLiteral("Do you want to beg the dealer for more cards?"), QStringLiteral("Beg"),
+                       QStringLiteral("Stay"), [self](std::optional<QString> label) {
+                         if (self && label) self->answerBeg(*label == QLatin1String("Beg"));
+                       });
+  } else {
+    const QString who = game_ ? game_->seat(beggerSeat).name : QString();
+    alertMessage::show(view_, QStringLiteral("Player Begs"),
+                       QStringLiteral("%1 BEGS, do you allow the beg, or do you give them a 1 point to force play")
+                           .arg(who),
+                       QStringLiteral("Allow Beg"), QStringLiteral("Give Point"), [self](std::optional<QString> label) {
+                         if (self && label) self->answerDealer(*label == QLatin1String("Give Point"));
+                       });
+  }
+  touch();
+}
+
+void TableScene::closeDialog() {
+  if (dialog_) alertMessage::remove();
+  dialog_ = 0;
+  touch();
+}
+
+void TableScene::openSignPicker(const PartnerSignList& list) {
+  signs_ = list;
+  if (saveTable::loadTable(QStringLiteral("partnerSign.json")).isValid()) {
+    // Signs switched off during the match: the partner plays its own card.
+    QTimer::singleShot(0, this, [this] {
+      if (game_) game_->localSignPick(0);
+    });
+    return;
+  }
+  pickerOpen_ = true;
+  touch();
+}
+
+void TableScene::closeSignPicker() {
+  pickerOpen_ = false;
+  touch();
+}
+
+void TableScene::emote(int seat, int emoteId) {
+  if (!game_) return;
+  emit emoteShown(game_->offsetPos(seat), validEmote(emoteId));
+}
+
+void TableScene::sign(int seat, int signId) {
+  if (!game_) return;
+  emit signShown(game_->offsetPos(seat), validSign(signId));
+}
+
+void TableScene::fireworks(int) { firework::emitFirework(7); }
+
+void TableScene::sound(const char* name) { sfx::play(QString::fromLatin1(name)); }
+
+void TableScene::showResult(bool win, const ScorePair& localFirst) {
+  if (!game_ || over_) return;
+  over_ = true;
+  handActive_ = false;
+  touch();
+  gameover::show(view_, win, localFirst, *game_, [this] {
+    if (left_) return;
+    left_ = true;
+    closeGame();
+    exitToLauncher();
+  });
+}
+
+namespace {
+void registerTableScene() { qmlRegisterType<TableScene>("Corvane", 1, 0, "GameScene"); }
+}  // namespace
+CORVANE_QML_REGISTRAR(registerTableScene);
+
+}  // namespace corvane
