@@ -8,6 +8,7 @@
 #include "src/popup/guestPlay.h"
 #include "src/popup/login.h"
 #include "src/popup/instructions.h"
+#include "src/scenes/sceneManager.h"
 #include "src/scripts/chatClient.h"
 #include "src/scripts/client.h"
 #include "src/scripts/loader.h"
@@ -366,4 +367,28 @@ TEST_F(LauncherFixture, TheSharedClientsSlotsReachTheLauncherUntilItIsGone) {
   room.onError(1001, "gone");
   chat.onStateChange(4);
   chat.onError(1001, "gone");
+}
+
+TEST_F(LauncherFixture, GuestPlayThroughTheSceneLayerReachesTheOfflineTable) {
+  auto& sm = corvane::SceneManager::instance();
+  sm.reset();
+  QQuickItem* layer = h->load(QUrl::fromLocalFile(LAUNCHER_SCENE_LAYER_QML).toString());
+  ASSERT_NE(layer, nullptr) << qPrintable(h->lastError());
+  sm.setSceneLayer(layer);
+  corvane::LauncherLinks links = corvane::LauncherScene::links();
+  links.enterScene = corvane::LauncherLinks::defaults().enterScene;
+  links.isCurrent = corvane::LauncherLinks::defaults().isCurrent;
+  corvane::LauncherScene::setLinks(links);
+  ASSERT_TRUE(sm.enter("src/scenes/launcher"));
+  QQuickItem* launcherView = sm.currentScene();
+  ASSERT_NE(launcherView, nullptr);
+  tapNamed("guestBtn", launcherView);
+  ASSERT_NE(guestPlay::group(), nullptr);
+  popupTest::finishEntrance(guestPlay::group());
+  tapNamed("playNowBtn", guestPlay::group());
+  EXPECT_EQ(sm.currentName(), "src/scenes/game");
+  popupTest::flushDeletes();
+  EXPECT_NE(sm.currentScene(), launcherView);
+  sm.reset();
+  sm.setSceneLayer(nullptr);
 }
