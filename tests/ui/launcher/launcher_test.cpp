@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QJsonArray>
 #include <QTest>
 
@@ -389,6 +390,35 @@ TEST_F(LauncherFixture, GuestPlayThroughTheSceneLayerReachesTheOfflineTable) {
   EXPECT_EQ(sm.currentName(), "src/scenes/game");
   popupTest::flushDeletes();
   EXPECT_NE(sm.currentScene(), launcherView);
+  sm.reset();
+  sm.setSceneLayer(nullptr);
+}
+
+TEST_F(LauncherFixture, AtTheGatesEndAMissingHomeSceneIsReportedAndNothingBreaks) {
+  auto& sm = corvane::SceneManager::instance();
+  sm.reset();
+  QQuickItem* layer = h->load(QUrl::fromLocalFile(LAUNCHER_SCENE_LAYER_QML).toString());
+  ASSERT_NE(layer, nullptr);
+  sm.setSceneLayer(layer);
+  corvane::LauncherLinks links = corvane::LauncherScene::links();
+  links.enterScene = corvane::LauncherLinks::defaults().enterScene;
+  links.isCurrent = corvane::LauncherLinks::defaults().isCurrent;
+  corvane::LauncherScene::setLinks(links);
+  storeCredentials();
+  backend->succeed("LoginWithEmail", loginReply("H1", fullInfo()));
+  backend->function("GetClientClanDetails", std::nullopt);
+  ASSERT_TRUE(sm.enter("src/scenes/launcher"));
+  auto* c = sm.currentScene()->property("controller").value<LauncherScene*>();
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(waitRequests("ExecuteFunction"));
+  ASSERT_EQ(rec->rooms.size(), 1);
+  c->roomStateChanged(5);
+  c->chatStateChanged(4);
+  const bool homeExists = !corvane::SceneManager::viewFor("src/scenes/home").isEmpty() &&
+                          QFile::exists(":/src/scenes/Home.qml");
+  EXPECT_EQ(sm.currentName(), homeExists ? "src/scenes/home" : "src/scenes/launcher");
+  EXPECT_EQ(loader::group(), nullptr);
+  EXPECT_FALSE(c->watchdogArmed());
   sm.reset();
   sm.setSceneLayer(nullptr);
 }
