@@ -123,23 +123,7 @@ struct Table {
     {
         Device &d = *relay.devices.at(seat);
         GameClass *g = d.game.get();
-        VirtualScheduler *s = &sched;
-        d.view.onDialog = [g, s, think](Dialog dl, int) {
-            s->start(think, [g, dl] {
-                if (dl == Dialog::Beg) g->localBeg(ai::runBeg(g->seat(g->localNum()).hand, g->trumpSuit()));
-                else g->localDealerAnswer(false);
-            });
-        };
-        d.view.onActivate = [g, s, think](const Hand &) {
-            s->start(think, [g] {
-                const int me = g->localNum();
-                if (g->currPlayer() != me) return;
-                g->localPlay(ai::calcPlayCard(g->tableCards(), g->trumpSuit(), g->seat(me).hand, seatTeam(me)));
-            });
-        };
-        d.view.onPicker = [g, s, think](const PartnerSignList &l) {
-            s->start(think, [g, l] { g->localSignPick(l.entry[signAny] > 0 ? l.entry[signAny] : 0); });
-        };
+        autoplayDevice(g, d.view, &sched, think);
     }
     bool runUntil(const std::function<bool()> &pred, std::size_t max = 2000000)
     {

@@ -170,4 +170,26 @@ inline MatchConfig offlineConfig()
     return c;
 }
 
+// A device's player who answers every local decision after `think` ms of virtual time,
+// with the computer players' rules.
+inline void autoplayDevice(GameClass *g, RecordingView &view, VirtualScheduler *s, int think)
+{
+    view.onDialog = [g, s, think](Dialog dl, int) {
+        s->start(think, [g, dl] {
+            if (dl == Dialog::Beg) g->localBeg(ai::runBeg(g->seat(g->localNum()).hand, g->trumpSuit()));
+            else g->localDealerAnswer(false);
+        });
+    };
+    view.onActivate = [g, s, think](const Hand &) {
+        s->start(think, [g] {
+            const int me = g->localNum();
+            if (g->currPlayer() != me) return;
+            g->localPlay(ai::calcPlayCard(g->tableCards(), g->trumpSuit(), g->seat(me).hand, seatTeam(me)));
+        });
+    };
+    view.onPicker = [g, s, think](const PartnerSignList &l) {
+        s->start(think, [g, l] { g->localSignPick(l.entry[signAny] > 0 ? l.entry[signAny] : 0); });
+    };
+}
+
 } // namespace corvane::test

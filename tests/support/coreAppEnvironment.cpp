@@ -2,13 +2,14 @@
 
 #include <QCoreApplication>
 
-// The stored-value and credential calls run Qt jobs on a local loop: they need an app.
+// For GoogleTest programs whose code runs Qt jobs or timers on a local loop: a
+// QCoreApplication for the whole run. Add this file to the program's sources.
 namespace {
 class QtApp : public ::testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
-    static char name[] = "shell_test";
+    static char name[] = "corvane_test";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) app_ = new QCoreApplication(argc, argv);
   }

@@ -1,0 +1,79 @@
+#include "fakeBackend.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QJsonDocument>
+
+#include "platform/backend/backendClient.h"
+
+namespace launcherTest {
+
+namespace {
+QJsonObject okEnvelope(const QJsonObject& data) {
+  return {{"code", 200}, {"status", "OK"}, {"data", data}};
+}
+QJsonObject errorEnvelope(int code, const QJsonObject& details) {
+  QJsonObject e{{"code", 400}, {"status", "Error"}, {"error", "Scripted"}, {"errorCode", code},
+                {"errorMessage", "scripted refusal"}};
+  if (!details.isEmpty()) e.insert("errorDetails", details);
+  return e;
+}
+}  // namespace
+
+FakeBackend::FakeBackend() {
+  auto handle = [this](const QString& op, const QHttpServerRequest& req) {
+    const QJsonObject body = QJsonDocument::fromJson(req.body()).object();
+    requests << Request{op, body};
+    QString key = op;
+    if (op == QLatin1String("ExecuteFunction")) key = "fn:" + body.value("FunctionName").toString();
+    const auto it = answers_.constFind(key);
+    if (it == answers_.constEnd()) {
+      return QHttpServerResponse(errorEnvelope(1010, {}), QHttpServerResponder::StatusCode::NotFound);
+    }
+    return QHttpServerResponse(it->envelope, QHttpServerResponder::StatusCode(it->status));
+  };
+  server_.route("/api/account/delete", [handle](const QHttpServerRequest& req) { return handle("account/delete", req); });
+  server_.route("/api/<arg>", [handle](const QString& op, const QHttpServerRequest& req) { return handle(op, req); });
+  port_ = server_.listen(QHostAddress::LocalHost, 0);
+  const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(port_));
+  auto& c = backend::BackendClient::instance();
+  c.setBackendUrl(url);
+  c.setFunctionsUrl(url);
+}
+
+FakeBackend::~FakeBackend() = default;
+
+void FakeBackend::succeed(const QString& op, const QJsonObject& data) { answers_[op] = {200, okEnvelope(data)}; }
+
+void FakeBackend::fail(const QString& op, int code, const QJsonObject& details) {
+  answers_[op] = {code == 1002 ? 403 : 400, errorEnvelope(code, details)};
+}
+
+void FakeBackend::function(const QString& name, const std::optional<QJsonObject>& result) {
+  QJsonObject data{{"FunctionName", name}};
+  if (result) data.insert("FunctionResult", *result);
+  answers_["fn:" + name] = {200, okEnvelope(data)};
+}
+
+void FakeBackend::functionFails(const QString& name, int code) { answers_["fn:" + name] = {400, errorEnvelope(code, {})}; }
+
+void FakeBackend::deletion(const QJsonObject& reply, int status) { answers_["account/delete"] = {status, reply}; }
+
+int FakeBackend::count(const QString& op) const { return int(of(op).size()); }
+
+QList<Request> FakeBackend::of(const QString& op) const {
+  QList<Request> r;
+  for (const Request& q : requests)
+    if (q.operation == op) r << q;
+  return r;
+}
+
+QJsonObject loginReply(const QString& backendId, const QJsonObject& info) {
+  QJsonObject r{{"SessionTicket", "ticket-" + backendId},
+                {"EntityToken", QJsonObject{{"Entity", QJsonObject{{"Id", "T" + backendId}, {"Type", "title_player_account"}}}}}};
+  if (!backendId.isEmpty()) r.insert("BackendId", backendId);
+  if (!info.isEmpty()) r.insert("InfoResultPayload", info);
+  return r;
+}
+
+}  // namespace launcherTest
