@@ -407,5 +407,66 @@ TEST_F(OnlineTable, ForgedRequestsAndHostEventsChangeNothing) {
   EXPECT_EQ(snapshotAll(), states);
 }
 
+TEST_F(OnlineTable, LeavingTheWaitingRoomMovesTheOthersUpAndTheHostsLeavingSendsThemHome) {
+  for (const char* n : {"WrHost", "WrTwo", "WrThree", "WrFour"}) device(n);
+  fill(4);
+  TableScene& host = *devices[0]->scene;
+  QVariantList exits;
+  TableScene::setExit([&](const QVariant& r) { exits << r; });
+
+  devices[2]->scene->lobby()->cancelButton();
+  ASSERT_EQ(exits.size(), 1);
+  EXPECT_EQ(exits[0].toMap().value("reconnect"), QVariant(false));
+  ASSERT_TRUE(runUntil([&] { return host.seatList().size() == 3; }, 15000));
+  EXPECT_FALSE(host.startVisible());
+  EXPECT_EQ(host.seatList()[2].name, "WrFour");
+  EXPECT_EQ(host.seatList()[2].num, 3);
+  ASSERT_TRUE(runUntil([&] { return devices[3]->scene->lobby()->row(3).name == "WrFour"; }, 15000));
+  EXPECT_EQ(devices[3]->scene->lobby()->row(4).name, "Player");
+  EXPECT_EQ(devices[3]->scene->lobby()->statusText(), "Waiting on Players: 3/4");
+
+  // The host leaves before the start: every other device is told and goes to the launcher.
+  host.lobby()->cancelButton();
+  for (int i : {1, 3}) {
+    TableScene& t = *devices[std::size_t(i)]->scene;
+    ASSERT_TRUE(runUntil([&] { return t.alertTitle() == "The host has left"; }, 15000)) << i;
+    EXPECT_EQ(t.alertText(), "The game did not start, you will return to the home lobby");
+    EXPECT_FALSE(t.lobby()->shown());
+    t.alertButton("Okay");
+  }
+  EXPECT_EQ(exits.size(), 4);
+}
+
+TEST_F(OnlineTable, ALostConnectionOffersReconnectToTheGuestAndEndsTheHostsTable) {
+  device("ClHost");
+  device("ClGuest");
+  TableScene& host = *devices[0]->scene;
+  TableScene& guest = *devices[1]->scene;
+  ASSERT_TRUE(host.start(createRecord(2)));
+  ASSERT_TRUE(runUntil([&] { return host.seatList().size() == 3; }, 15000));
+  ASSERT_TRUE(guest.start(joinRecord(host.roomName())));
+  ASSERT_TRUE(runUntil([&] { return host.startVisible(); }, 15000));
+  host.startGameTapped();
+  ASSERT_TRUE(runUntil([&] {
+    playStep(host);
+    playStep(guest);
+    return guest.game() && int(guest.game()->state()) > int(MatchState::Dealt);
+  }, 60000));
+  QVariantList exits;
+  TableScene::setExit([&](const QVariant& r) { exits << r; });
+
+  ASSERT_TRUE(services->restart()) << services->error.toStdString();
+  ASSERT_TRUE(runUntil([&] { return guest.alertTitle() == "Connection Lost" && host.alertTitle() == "Connection Lost"; }, 15000));
+  EXPECT_EQ(guest.alertText(), "You have beeen disconnected from the game, do you want to reconnect to the game?.");
+  EXPECT_EQ(host.alertText(), "You have beeen disconnected from the game. As the host the game has now ended.");
+  const QString room = guest.roomName();
+  guest.alertButton("Reconnect");
+  ASSERT_EQ(exits.size(), 1);
+  EXPECT_EQ(exits[0].toMap().value("reconnect").toString(), room);
+  host.alertButton("Okay");
+  ASSERT_EQ(exits.size(), 2);
+  EXPECT_EQ(exits[1].toMap().value("reconnect"), QVariant(false));
+}
+
 }  // namespace
 }  // namespace e2e
