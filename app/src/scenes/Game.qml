@@ -286,6 +286,7 @@ Item {
             width: 63; height: 64
             x: sW - 128 - hW - 31.5; y: -(isShort ? 103 : 137) - 32
             opacity: table.offline ? 0.5 : 1
+            MouseArea { anchors.fill: parent; onReleased: table.chatTapped() }
         }
     }
 

@@ -15,6 +15,7 @@
 #include "src/popup/gameMenu.h"
 #include "src/popup/gameover.h"
 #include "src/popup/kit/popupKit.h"
+#include "src/popup/message.h"
 #include "src/qmlRegistry.h"
 #include "src/scenes/sceneManager.h"
 #include "src/scripts/card.h"
@@ -232,8 +233,23 @@ void TableScene::pickSign(int signId) {
   const CardId card = signs_.entry[std::size_t(signId)];
   if (card <= 0) return;
   sfx::play(QStringLiteral("button"));
-  if (signId != 11) sign(game_->localNum(), signId);
+  // Online the sign goes to the room and this device shows no bubble for it.
+  if (online_ && enc_) enc_->partnerSign(signId);
+  else if (signId != 11) sign(game_->localNum(), signId);
   game_->localSignPick(card);
+}
+
+void TableScene::chatTapped() {
+  if (!online_) return;  // offline the button is dimmed and does nothing
+  sfx::play(QStringLiteral("button"));
+  if (!game_ || !client()->isInRoom()) return;
+  message::show(view_, teamChat_, [this](const QString& text, bool team) { sendChat(text, team); });
+}
+
+void TableScene::sendChat(const QString& text, bool teamChat) {
+  teamChat_ = teamChat;
+  // Outside a room the client sends nothing; the line shows when the room brings it back.
+  if (enc_) enc_->chatMessage(text, teamChat);
 }
 
 void TableScene::emoteTapped(int emoteId) {

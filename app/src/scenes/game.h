@@ -133,6 +133,11 @@ class TableScene : public QObject, public ITableView {
   Q_INVOKABLE void answerDealer(bool givePoint);
   Q_INVOKABLE void pickSign(int signId);
   Q_INVOKABLE void emoteTapped(int emoteId);
+  // The chat button: online, in a room, opens the "Send Message" panel.
+  Q_INVOKABLE void chatTapped();
+  // What the panel hands back: the audience is kept and the line goes to every device.
+  void sendChat(const QString& text, bool teamChat);
+  bool teamChat() const { return teamChat_; }
   Q_INVOKABLE QVariantList emoteSet() const;
   Q_INVOKABLE void openMenu();
   Q_INVOKABLE void leaveTable();
@@ -259,6 +264,7 @@ class TableScene : public QObject, public ITableView {
 
   bool online_ = false;
   bool host_ = false;
+  bool teamChat_ = false;  // the chat panel's audience, kept between sends
   bool rejoin_ = false;
   RoomClient* client_ = nullptr;
   std::unique_ptr<TableEncoder> enc_;

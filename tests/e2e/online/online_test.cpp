@@ -407,6 +407,45 @@ TEST_F(OnlineTable, ForgedRequestsAndHostEventsChangeNothing) {
   EXPECT_EQ(snapshotAll(), states);
 }
 
+TEST_F(OnlineTable, ChatLinesReachTheRoomTeamLinesOnlyTheTeamAndSignsShowNoBubble) {
+  device("ChatHost");
+  device("ChatGuest");
+  TableScene& host = *devices[0]->scene;
+  TableScene& guest = *devices[1]->scene;
+  fill(2);  // the guest sits at seat 4: the host's opponent
+  host.startGameTapped();
+  ASSERT_TRUE(runUntil([&] { return host.controlsShown() && guest.controlsShown(); }, 15000));
+
+  auto hasLine = [](TableScene& t, const QString& line) {
+    for (const QVariant& l : t.logLines())
+      if (l.toMap().value("text").toString() == line) return true;
+    return false;
+  };
+  host.sendChat("Psst partner", true);
+  host.sendChat("Good luck all", false);
+  guest.sendChat("Thanks", false);
+  ASSERT_TRUE(runUntil([&] {
+    return hasLine(host, "ChatGuest: Thanks") && hasLine(guest, "ChatGuest: Thanks");
+  }, 15000));
+  EXPECT_TRUE(hasLine(host, "ChatHost: Psst partner"));  // the sender's own team
+  EXPECT_FALSE(hasLine(guest, "ChatHost: Psst partner"));  // the other team drops it
+  EXPECT_TRUE(hasLine(guest, "ChatHost: Good luck all"));
+  EXPECT_TRUE(host.teamChat() == false);
+
+  // Online a picked partner sign goes to the room; the picking device shows no bubble.
+  int picks = 0, bubbles = 0;
+  QObject::connect(&host, &TableScene::signShown, [&](int pos, int) { bubbles += pos == 1; });
+  ASSERT_TRUE(runUntil([&] {
+    if (host.pickerOpen()) ++picks;
+    playStep(host);
+    playStep(guest);
+    return host.over() && guest.over();
+  }, 240000));
+  EXPECT_EQ(bubbles, 0);
+  EXPECT_EQ(guest.game()->score(), host.game()->score());
+  if (picks == 0) GTEST_SKIP() << "no partner sign was offered in this seeded game";
+}
+
 TEST_F(OnlineTable, LeavingTheWaitingRoomMovesTheOthersUpAndTheHostsLeavingSendsThemHome) {
   for (const char* n : {"WrHost", "WrTwo", "WrThree", "WrFour"}) device(n);
   fill(4);
