@@ -109,6 +109,10 @@ QJsonArray Reader::array(const char* key, int maxItems, bool required) {
 
 Reply badRequest(const QString& why) { return errorReply(400, err::InvalidRequest, "InvalidRequest", why); }
 Reply invalidValue(const QString& why) { return errorReply(400, err::InvalidValue, "InvalidParams", why); }
+Reply notAuthenticated() {
+  return errorReply(401, err::NotAuthenticated, "NotAuthenticated", "a live session ticket is required");
+}
+
 Reply internalError() { return errorReply(500, err::Internal, "InternalError", "the store could not complete the request"); }
 
 std::optional<QJsonObject> parseBody(const QByteArray& body, Reply* error) {
@@ -195,7 +199,10 @@ Reply Backend::handle(const Request& request) {
   if (op == QLatin1String("LoginWithEmail")) return loginWithEmail(*body);
   if (op == QLatin1String("SendRecoveryMail")) return sendRecoveryMail(*body);
 
-  const auto player = authenticate(QString::fromUtf8(request.header("X-SessionTicket")), &error);
+  const QString ticket = QString::fromUtf8(request.header("X-SessionTicket"));
+  if (op == QLatin1String("ExecuteFunction"))
+    if (auto reply = sessionPlayerInfo(ticket, *body)) return *reply;
+  const auto player = authenticate(ticket, &error);
   if (!player) return error;
   return (this->*(*it))(*player, *body);
 }
@@ -207,18 +214,24 @@ std::optional<Player> Backend::readPlayer(QSqlQuery& q) {
     q.finish();
     return std::nullopt;
   }
-  Player p;
-  p.backendId = q.value(0).toString();
-  p.titleId = q.value(1).toString();
-  p.email = q.value(2).toString();
-  p.displayName = q.value(3).toString();
-  p.avatarUrl = q.value(4).toString();
-  p.created = q.value(5).toLongLong();
-  p.lastLogin = q.value(6).toLongLong();
-  p.banReason = q.value(8).toString();
-  p.banUntil = q.value(9).isNull() ? 0 : q.value(9).toLongLong();
-  p.banned = q.value(7).toInt() != 0 && (p.banUntil == 0 || p.banUntil > now());
+  Player p = playerFromRow(q, 0);
   q.finish();
+  return p;
+}
+
+// The columns of kPlayerColumns from position `first` on (numbers may arrive as text).
+Player Backend::playerFromRow(const QSqlQuery& q, int first) const {
+  Player p;
+  p.backendId = q.value(first + 0).toString();
+  p.titleId = q.value(first + 1).toString();
+  p.email = q.value(first + 2).toString();
+  p.displayName = q.value(first + 3).toString();
+  p.avatarUrl = q.value(first + 4).toString();
+  p.created = q.value(first + 5).toLongLong();
+  p.lastLogin = q.value(first + 6).toLongLong();
+  p.banReason = q.value(first + 8).toString();
+  p.banUntil = q.value(first + 9).isNull() ? 0 : q.value(first + 9).toLongLong();
+  p.banned = q.value(first + 7).toInt() != 0 && (p.banUntil == 0 || p.banUntil > now());
   return p;
 }
 
@@ -255,7 +268,7 @@ QString Backend::startSession(const QString& backendId) {
 
 std::optional<Player> Backend::authenticate(const QString& ticket, Reply* error) {
   auto refuse = [&] {
-    *error = errorReply(401, err::NotAuthenticated, "NotAuthenticated", "a live session ticket is required");
+    *error = notAuthenticated();
     return std::nullopt;
   };
   if (ticket.isEmpty() || ticket.size() > 128) return refuse();

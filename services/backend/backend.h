@@ -54,6 +54,7 @@ class Reader {
 Reply badRequest(const QString& why);
 Reply invalidValue(const QString& why);
 Reply internalError();
+Reply notAuthenticated();
 // Parses a JSON object body, or gives the error reply.
 std::optional<QJsonObject> parseBody(const QByteArray& body, Reply* error);
 
@@ -144,6 +145,9 @@ class Backend : public SessionAuthority {
   // Server functions: a result object, or nothing for "no function result".
   std::optional<QJsonObject> fnGetClientClanDetails(const Player& p, const QJsonObject& args, Reply* error);
   std::optional<QJsonObject> fnGetPlayerInfoAndRelations(const Player& p, const QJsonObject& args, Reply* error);
+  // With a ticket the session check rides in the same statement (one round trip per read).
+  std::optional<QJsonObject> playerInfoAndRelations(const QString& target, const QString* ticket, Reply* error);
+  std::optional<Reply> sessionPlayerInfo(const QString& ticket, const QJsonObject& body);
   std::optional<QJsonObject> fnUpdatePlayerProfile(const Player& p, const QJsonObject& args, Reply* error);
   std::optional<QJsonObject> fnGetBlockedPlayerProfiles(const Player& p, const QJsonObject& args, Reply* error);
   std::optional<QJsonObject> fnGetClanFullDetails(const Player& p, const QJsonObject& args, Reply* error);
@@ -157,6 +161,7 @@ class Backend : public SessionAuthority {
   Reply bannedReply(const Player& p) const;
   bool checkTitleId(Reader& r);
   std::optional<Player> readPlayer(QSqlQuery& q);
+  Player playerFromRow(const QSqlQuery& q, int first) const;
   QJsonArray leaderboardRows(const QString& statistic, qint64 version, int offset, int count);
   // 0-based place of (value, id) on a board, from a sorted copy of the board kept in memory.
   qint64 rankOn(const QString& statistic, qint64 version, qint64 value, const QString& id);

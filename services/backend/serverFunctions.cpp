@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "backend.h"
+#include "crypto.h"
 #include "statistics.h"
 
 namespace corvane::services {
@@ -62,20 +63,61 @@ std::optional<QJsonObject> Backend::fnGetPlayerInfoAndRelations(const Player&, c
     *error = badRequest(r.error());
     return std::nullopt;
   }
+  return playerInfoAndRelations(target, nullptr, error);
+}
+
+// The hot read: a well-formed GetPlayerInfoAndRelations call with a ticket is answered with one
+// statement that also checks the session. Anything else takes the ordinary path.
+std::optional<Reply> Backend::sessionPlayerInfo(const QString& ticket, const QJsonObject& body) {
+  if (ticket.isEmpty() || ticket.size() > 128) return std::nullopt;
+  Reader r(body);
+  const QString name = r.str("FunctionName", 64);
+  const QJsonObject args = r.object("FunctionParameter", false);
+  r.boolean("GeneratePlayStreamEvent");
+  if (!r.ok() || name != QLatin1String("GetPlayerInfoAndRelations")) return std::nullopt;
+  Reader a(args);
+  const QString target = a.str("targetBackendId", 32);
+  if (!a.ok()) return std::nullopt;
+  Reply error;
+  error.status = 0;
+  const auto result = playerInfoAndRelations(target, &ticket, &error);
+  if (error.status != 0) return error;
+  QJsonObject data{{"FunctionName", name}};
+  if (result) data.insert("FunctionResult", *result);
+  return okReply(data);
+}
+
+std::optional<QJsonObject> Backend::playerInfoAndRelations(const QString& target, const QString* ticket, Reply* error) {
   // One statement: the player with the clan (tag 0), the public user data (tag 1) and the
-  // statistics (tag 2). Only the profile keys are public; the block list and moderation flags are not.
-  QSqlQuery& q = store_.prepare(QStringLiteral(
-      "SELECT 0, p.display_name, p.avatar_url, CAST(p.created AS TEXT), CAST(p.last_login AS TEXT), c.name, c.details "
+  // statistics (tag 2); with a ticket also the session's player (tag 3), read in the same
+  // snapshot so a ban or a removed session is seen exactly as by a separate check.
+  // Only the profile keys are public; the block list and moderation flags are not.
+  static const QString body = QStringLiteral(
+      "SELECT 0, p.display_name, p.avatar_url, CAST(p.created AS TEXT), CAST(p.last_login AS TEXT), c.name, c.details, "
+      "NULL, NULL, NULL, NULL "
       "FROM players p LEFT JOIN clan_members m ON m.title_id = p.title_id LEFT JOIN clans c ON c.group_id = m.group_id "
       "WHERE p.backend_id = ? "
-      "UNION ALL SELECT 1, key, value, CAST(updated AS TEXT), NULL, NULL, NULL FROM user_data "
+      "UNION ALL SELECT 1, key, value, CAST(updated AS TEXT), NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM user_data "
       "WHERE backend_id = ? AND key IN ('status', 'avatarFrame', 'playerFrame') "
-      "UNION ALL SELECT 2, name, CAST(value AS TEXT), CAST(version AS TEXT), NULL, NULL, NULL FROM stats WHERE backend_id = ?"));
-  for (int i = 0; i < 3; ++i) q.bindValue(i, target);
+      "UNION ALL SELECT 2, name, CAST(value AS TEXT), CAST(version AS TEXT), NULL, NULL, NULL, NULL, NULL, NULL, NULL "
+      "FROM stats WHERE backend_id = ?");
+  static const QString withSession = QStringLiteral(
+      "SELECT 3, sp.backend_id, sp.title_id, sp.email, sp.display_name, sp.avatar_url, CAST(sp.created AS TEXT), "
+      "CAST(sp.last_login AS TEXT), CAST(sp.banned AS TEXT), sp.ban_reason, CAST(sp.ban_until AS TEXT) "
+      "FROM sessions s JOIN players sp ON sp.backend_id = s.backend_id WHERE s.ticket_hash = ? AND s.expires > ? "
+      "UNION ALL ") + body;
+  QSqlQuery& q = store_.prepare(ticket ? withSession : body);
+  int next = 0;
+  if (ticket) {
+    q.bindValue(next++, crypto::ticketHash(*ticket));
+    q.bindValue(next++, now());
+  }
+  for (int i = 0; i < 3; ++i) q.bindValue(next++, target);
   if (!store_.exec(q)) {
     *error = internalError();
     return std::nullopt;
   }
+  std::optional<Player> session;
   bool found = false;
   QJsonObject info, custom, statistics;
   qint64 high = 0;
@@ -96,6 +138,9 @@ std::optional<QJsonObject> Backend::fnGetPlayerInfoAndRelations(const Player&, c
         }
         break;
       }
+      case 3:
+        session = playerFromRow(q, 1);
+        break;
       case 1:
         custom.insert(q.value(1).toString(),
                       QJsonObject{{"Value", q.value(2).toString()}, {"LastUpdated", isoTime(q.value(3).toLongLong())}});
@@ -112,6 +157,16 @@ std::optional<QJsonObject> Backend::fnGetPlayerInfoAndRelations(const Player&, c
     }
   }
   q.finish();
+  if (ticket) {
+    if (!session) {
+      *error = notAuthenticated();
+      return std::nullopt;
+    }
+    if (session->banned) {
+      *error = bannedReply(*session);
+      return std::nullopt;
+    }
+  }
   if (!found) return QJsonObject{};  // a result without data: no such player
   const QString id = target;
   info.insert("customData", custom);

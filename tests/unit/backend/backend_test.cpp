@@ -159,6 +159,52 @@ TEST_P(BackendTest, SessionsForTheRelay) {
   EXPECT_EQ(post("GetUserData", {}, a.ticket).status, 401);
 }
 
+// The profile read checks the session in its own statement: every refusal of the ordinary
+// check holds there too, and a banned caller sees no profile data.
+TEST_P(BackendTest, ProfileReadChecksTheSessionOnEveryCall) {
+  const Who a = registerPlayer("Look1");
+  const Who b = registerPlayer("Look2");
+  auto read = [&](const QString& ticket, const QString& target) {
+    return post("ExecuteFunction", {{"FunctionName", "GetPlayerInfoAndRelations"},
+                                    {"FunctionParameter", QJsonObject{{"targetBackendId", target}}}}, ticket);
+  };
+  auto profile = [&](const Reply& r) {
+    return data(r).value("FunctionResult").toObject().value("data").toObject();
+  };
+  Reply r = read(a.ticket, b.id);
+  ASSERT_EQ(r.status, 200) << r.body.constData();
+  EXPECT_EQ(profile(r).value("displayName").toString(), "Look2");
+  EXPECT_EQ(data(r).value("FunctionName").toString(), "GetPlayerInfoAndRelations");
+  r = read(a.ticket, "0000000000000000");
+  ASSERT_EQ(r.status, 200);
+  EXPECT_FALSE(data(r).value("FunctionResult").toObject().contains("data")) << "unknown player";
+  EXPECT_EQ(read("not-a-ticket", b.id).status, 401);
+  EXPECT_EQ(read(b.ticket.left(b.ticket.size() - 1), b.id).status, 401);
+
+  QString why;
+  ASSERT_TRUE(backend->ban(a.id, "Spam", 0, &why));
+  r = read(a.ticket, b.id);
+  EXPECT_EQ(r.status, 403) << "banned";
+  EXPECT_FALSE(r.body.contains("Look2")) << r.body.constData();
+  EXPECT_EQ(read(b.ticket, a.id).status, 200) << "others may still look at the banned player";
+  ASSERT_TRUE(backend->unban(a.id, &why));
+  EXPECT_EQ(read(a.ticket, b.id).status, 200);
+  // A timed ban that has run out counts as none.
+  ASSERT_TRUE(backend->ban(a.id, "Spam", clock + 1000, &why));
+  EXPECT_EQ(read(a.ticket, b.id).status, 403);
+  clock += 2000;
+  EXPECT_EQ(read(a.ticket, b.id).status, 200);
+
+  // A malformed call still answers as the ordinary path does: 401 first without a session.
+  EXPECT_EQ(post("ExecuteFunction", {{"FunctionName", "GetPlayerInfoAndRelations"},
+                                     {"FunctionParameter", QJsonObject{{"targetBackendId", 5}}}}, "nope").status, 401);
+  EXPECT_EQ(post("ExecuteFunction", {{"FunctionName", "GetPlayerInfoAndRelations"},
+                                     {"FunctionParameter", QJsonObject{{"targetBackendId", 5}}}}, a.ticket).status, 400);
+
+  clock += 25LL * 3600 * 1000;
+  EXPECT_EQ(read(a.ticket, b.id).status, 401) << "expired";
+}
+
 TEST_P(BackendTest, ChatHistoryKeepsTheNewestPerChannelInOrder) {
   corvane::store::ChatHistoryStore history(store, 5);
   for (int i = 0; i < 8; ++i) {
