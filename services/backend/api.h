@@ -6,6 +6,10 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
+#include <variant>
+
+#include "store.h"
 
 namespace corvane::services {
 
@@ -32,6 +36,15 @@ struct Reply {
     return {status, "application/json", QJsonDocument(o).toJson(QJsonDocument::Compact)};
   }
 };
+
+// A reply that waits on one read: the statement may run on a read connection away from the
+// event loop; `finish` then builds the reply on the loop from its rows.
+struct DeferredRead {
+  QString sql;
+  QVariantList values;
+  std::function<Reply(const store::Rows&)> finish;
+};
+using Routed = std::variant<Reply, DeferredRead>;
 
 // Error codes the services send (the app maps some of them by number).
 namespace err {

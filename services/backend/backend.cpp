@@ -156,7 +156,7 @@ Backend::Backend(store::Store& store, ServiceSettings settings, Options options)
 
 // ---------------------------------------------------------------- dispatch
 
-Reply Backend::handle(const Request& request) {
+Routed Backend::route(const Request& request) {
   if (request.path == QLatin1String("/reset")) {
     if (request.method == "GET") return resetForm(request);
     if (request.method == "POST") return resetSubmit(request);
@@ -201,10 +201,21 @@ Reply Backend::handle(const Request& request) {
 
   const QString ticket = QString::fromUtf8(request.header("X-SessionTicket"));
   if (op == QLatin1String("ExecuteFunction"))
-    if (auto reply = sessionPlayerInfo(ticket, *body)) return *reply;
-  const auto player = authenticate(ticket, &error);
-  if (!player) return error;
-  return (this->*(*it))(*player, *body);
+    if (auto read = sessionPlayerInfo(ticket, *body)) return std::move(*read);
+  if (!plausibleTicket(ticket)) return notAuthenticated();
+  // The session is looked up as a read; the operation itself then runs on the event loop.
+  return DeferredRead{kSessionSql, {crypto::ticketHash(ticket), now()},
+                      [this, handler = *it, body = *body](const store::Rows& rows) {
+                        Reply refused;
+                        const auto player = sessionFrom(rows, &refused);
+                        return player ? (this->*handler)(*player, body) : refused;
+                      }};
+}
+
+Reply Backend::handle(const Request& request) {
+  Routed routed = route(request);
+  if (auto* reply = std::get_if<Reply>(&routed)) return std::move(*reply);
+  return settle(std::get<DeferredRead>(routed));
 }
 
 // ---------------------------------------------------------------- players and sessions
@@ -219,20 +230,31 @@ std::optional<Player> Backend::readPlayer(QSqlQuery& q) {
   return p;
 }
 
-// The columns of kPlayerColumns from position `first` on (numbers may arrive as text).
-Player Backend::playerFromRow(const QSqlQuery& q, int first) const {
+namespace {
+// The columns of kPlayerColumns from position `first` on (numbers may arrive as text); `value(i)` gives column i.
+template <typename ValueAt>
+Player playerFromColumns(const ValueAt& value, int first, qint64 now) {
   Player p;
-  p.backendId = q.value(first + 0).toString();
-  p.titleId = q.value(first + 1).toString();
-  p.email = q.value(first + 2).toString();
-  p.displayName = q.value(first + 3).toString();
-  p.avatarUrl = q.value(first + 4).toString();
-  p.created = q.value(first + 5).toLongLong();
-  p.lastLogin = q.value(first + 6).toLongLong();
-  p.banReason = q.value(first + 8).toString();
-  p.banUntil = q.value(first + 9).isNull() ? 0 : q.value(first + 9).toLongLong();
-  p.banned = q.value(first + 7).toInt() != 0 && (p.banUntil == 0 || p.banUntil > now());
+  p.backendId = value(first + 0).toString();
+  p.titleId = value(first + 1).toString();
+  p.email = value(first + 2).toString();
+  p.displayName = value(first + 3).toString();
+  p.avatarUrl = value(first + 4).toString();
+  p.created = value(first + 5).toLongLong();
+  p.lastLogin = value(first + 6).toLongLong();
+  p.banReason = value(first + 8).toString();
+  p.banUntil = value(first + 9).isNull() ? 0 : value(first + 9).toLongLong();
+  p.banned = value(first + 7).toInt() != 0 && (p.banUntil == 0 || p.banUntil > now);
   return p;
+}
+}  // namespace
+
+Player Backend::playerFromRow(const QSqlQuery& q, int first) const {
+  return playerFromColumns([&q](int i) { return q.value(i); }, first, now());
+}
+
+Player Backend::playerFromValues(const QVariantList& row, int first) const {
+  return playerFromColumns([&row](int i) { return row.value(i); }, first, now());
 }
 
 std::optional<Player> Backend::playerByBackendId(const QString& id) {
@@ -266,22 +288,31 @@ QString Backend::startSession(const QString& backendId) {
   return ticket;
 }
 
+const QString Backend::kSessionSql = QStringLiteral(
+    "SELECT p.backend_id, p.title_id, p.email, p.display_name, p.avatar_url, p.created, p.last_login, p.banned, "
+    "p.ban_reason, p.ban_until FROM sessions s JOIN players p ON p.backend_id = s.backend_id "
+    "WHERE s.ticket_hash = ? AND s.expires > ?");
+
 std::optional<Player> Backend::authenticate(const QString& ticket, Reply* error) {
-  auto refuse = [&] {
+  if (!plausibleTicket(ticket)) {
     *error = notAuthenticated();
     return std::nullopt;
-  };
-  if (ticket.isEmpty() || ticket.size() > 128) return refuse();
-  QSqlQuery& q = store_.prepare(QStringLiteral(
-      "SELECT p.backend_id, p.title_id, p.email, p.display_name, p.avatar_url, p.created, p.last_login, p.banned, "
-      "p.ban_reason, p.ban_until FROM sessions s JOIN players p ON p.backend_id = s.backend_id "
-      "WHERE s.ticket_hash = ? AND s.expires > ?"));
-  q.bindValue(0, crypto::ticketHash(ticket));
-  q.bindValue(1, now());
-  auto p = readPlayer(q);
-  if (!p) return refuse();
-  if (p->banned) {
-    *error = bannedReply(*p);
+  }
+  return sessionFrom(store_.select(kSessionSql, {crypto::ticketHash(ticket), now()}), error);
+}
+
+std::optional<Player> Backend::sessionFrom(const store::Rows& rows, Reply* error) const {
+  if (!rows.ok) {
+    *error = internalError();
+    return std::nullopt;
+  }
+  if (rows.rows.isEmpty()) {
+    *error = notAuthenticated();
+    return std::nullopt;
+  }
+  Player p = playerFromValues(rows.rows.first(), 0);
+  if (p.banned) {
+    *error = bannedReply(p);
     return std::nullopt;
   }
   return p;

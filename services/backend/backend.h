@@ -73,13 +73,20 @@ class Backend : public SessionAuthority {
   qint64 now() const { return now_(); }
   void setPublicUrl(const QUrl& url) { options_.publicUrl = url; }
 
+  // The reply, or the read it waits on (which may run on another connection).
+  Routed route(const Request& request);
+  // route() with a waiting read done on the backend's own connection.
   Reply handle(const Request& request);
+  Reply settle(const DeferredRead& read) { return read.finish(store_.select(read.sql, read.values)); }
 
   // SessionAuthority
   std::optional<VerifiedUser> verify(const QString& userId, const QString& ticket) override;
 
   // The player of a live session ticket, or the error reply (unknown or expired ticket, ban).
   std::optional<Player> authenticate(const QString& ticket, Reply* error);
+  // The player of a session read made with kSessionSql (ticket hash, now), or the error reply.
+  std::optional<Player> sessionFrom(const store::Rows& rows, Reply* error) const;
+  static const QString kSessionSql;
   std::optional<Player> playerByBackendId(const QString& id);
   std::optional<Player> playerByTitleId(const QString& id);
   qint64 highScore(const QString& backendId);
@@ -146,8 +153,10 @@ class Backend : public SessionAuthority {
   std::optional<QJsonObject> fnGetClientClanDetails(const Player& p, const QJsonObject& args, Reply* error);
   std::optional<QJsonObject> fnGetPlayerInfoAndRelations(const Player& p, const QJsonObject& args, Reply* error);
   // With a ticket the session check rides in the same statement (one round trip per read).
-  std::optional<QJsonObject> playerInfoAndRelations(const QString& target, const QString* ticket, Reply* error);
-  std::optional<Reply> sessionPlayerInfo(const QString& ticket, const QJsonObject& body);
+  DeferredRead playerInfoRead(const QString& target, const QString* ticket) const;
+  std::optional<QJsonObject> playerInfoFromRows(const QString& target, bool withSession, const store::Rows& rows, Reply* error);
+  std::optional<DeferredRead> sessionPlayerInfo(const QString& ticket, const QJsonObject& body);
+  static bool plausibleTicket(const QString& ticket) { return !ticket.isEmpty() && ticket.size() <= 128; }
   std::optional<QJsonObject> fnUpdatePlayerProfile(const Player& p, const QJsonObject& args, Reply* error);
   std::optional<QJsonObject> fnGetBlockedPlayerProfiles(const Player& p, const QJsonObject& args, Reply* error);
   std::optional<QJsonObject> fnGetClanFullDetails(const Player& p, const QJsonObject& args, Reply* error);
@@ -162,6 +171,7 @@ class Backend : public SessionAuthority {
   bool checkTitleId(Reader& r);
   std::optional<Player> readPlayer(QSqlQuery& q);
   Player playerFromRow(const QSqlQuery& q, int first) const;
+  Player playerFromValues(const QVariantList& row, int first) const;
   QJsonArray leaderboardRows(const QString& statistic, qint64 version, int offset, int count);
   // 0-based place of (value, id) on a board, from a sorted copy of the board kept in memory.
   qint64 rankOn(const QString& statistic, qint64 version, qint64 value, const QString& id);

@@ -9,6 +9,15 @@
 
 namespace corvane::services {
 
+namespace {
+Reply functionReply(const QString& name, const std::optional<QJsonObject>& result, const Reply& error) {
+  if (error.status != 0) return error;
+  QJsonObject data{{"FunctionName", name}};
+  if (result) data.insert("FunctionResult", *result);
+  return okReply(data);
+}
+}  // namespace
+
 Reply Backend::executeFunction(const Player& p, const QJsonObject& body) {
   Reader r(body);
   const QString name = r.str("FunctionName", 64);
@@ -31,10 +40,7 @@ Reply Backend::executeFunction(const Player& p, const QJsonObject& body) {
   Reply error;
   error.status = 0;
   const auto result = (this->*(*it))(p, args, &error);
-  if (error.status != 0) return error;
-  QJsonObject data{{"FunctionName", name}};
-  if (result) data.insert("FunctionResult", *result);
-  return okReply(data);
+  return functionReply(name, result, error);
 }
 
 std::optional<QJsonObject> Backend::fnGetClientClanDetails(const Player& p, const QJsonObject&, Reply*) {
@@ -63,13 +69,14 @@ std::optional<QJsonObject> Backend::fnGetPlayerInfoAndRelations(const Player&, c
     *error = badRequest(r.error());
     return std::nullopt;
   }
-  return playerInfoAndRelations(target, nullptr, error);
+  const DeferredRead read = playerInfoRead(target, nullptr);
+  return playerInfoFromRows(target, false, store_.select(read.sql, read.values), error);
 }
 
-// The hot read: a well-formed GetPlayerInfoAndRelations call with a ticket is answered with one
+// The hot read: a well-formed GetPlayerInfoAndRelations call with a ticket is answered from one
 // statement that also checks the session. Anything else takes the ordinary path.
-std::optional<Reply> Backend::sessionPlayerInfo(const QString& ticket, const QJsonObject& body) {
-  if (ticket.isEmpty() || ticket.size() > 128) return std::nullopt;
+std::optional<DeferredRead> Backend::sessionPlayerInfo(const QString& ticket, const QJsonObject& body) {
+  if (!plausibleTicket(ticket)) return std::nullopt;
   Reader r(body);
   const QString name = r.str("FunctionName", 64);
   const QJsonObject args = r.object("FunctionParameter", false);
@@ -78,16 +85,17 @@ std::optional<Reply> Backend::sessionPlayerInfo(const QString& ticket, const QJs
   Reader a(args);
   const QString target = a.str("targetBackendId", 32);
   if (!a.ok()) return std::nullopt;
-  Reply error;
-  error.status = 0;
-  const auto result = playerInfoAndRelations(target, &ticket, &error);
-  if (error.status != 0) return error;
-  QJsonObject data{{"FunctionName", name}};
-  if (result) data.insert("FunctionResult", *result);
-  return okReply(data);
+  DeferredRead read = playerInfoRead(target, &ticket);
+  read.finish = [this, target, name](const store::Rows& rows) {
+    Reply error;
+    error.status = 0;
+    const auto result = playerInfoFromRows(target, true, rows, &error);
+    return functionReply(name, result, error);
+  };
+  return read;
 }
 
-std::optional<QJsonObject> Backend::playerInfoAndRelations(const QString& target, const QString* ticket, Reply* error) {
+DeferredRead Backend::playerInfoRead(const QString& target, const QString* ticket) const {
   // One statement: the player with the clan (tag 0), the public user data (tag 1) and the
   // statistics (tag 2); with a ticket also the session's player (tag 3), read in the same
   // snapshot so a ban or a removed session is seen exactly as by a separate check.
@@ -106,14 +114,16 @@ std::optional<QJsonObject> Backend::playerInfoAndRelations(const QString& target
       "CAST(sp.last_login AS TEXT), CAST(sp.banned AS TEXT), sp.ban_reason, CAST(sp.ban_until AS TEXT) "
       "FROM sessions s JOIN players sp ON sp.backend_id = s.backend_id WHERE s.ticket_hash = ? AND s.expires > ? "
       "UNION ALL ") + body;
-  QSqlQuery& q = store_.prepare(ticket ? withSession : body);
-  int next = 0;
-  if (ticket) {
-    q.bindValue(next++, crypto::ticketHash(*ticket));
-    q.bindValue(next++, now());
-  }
-  for (int i = 0; i < 3; ++i) q.bindValue(next++, target);
-  if (!store_.exec(q)) {
+  DeferredRead read;
+  read.sql = ticket ? withSession : body;
+  if (ticket) read.values << crypto::ticketHash(*ticket) << now();
+  read.values << target << target << target;
+  return read;
+}
+
+std::optional<QJsonObject> Backend::playerInfoFromRows(const QString& target, bool withSession, const store::Rows& rows,
+                                                       Reply* error) {
+  if (!rows.ok) {
     *error = internalError();
     return std::nullopt;
   }
@@ -122,32 +132,32 @@ std::optional<QJsonObject> Backend::playerInfoAndRelations(const QString& target
   QJsonObject info, custom, statistics;
   qint64 high = 0;
   bool hasHigh = false;
-  while (q.next()) {
-    switch (q.value(0).toInt()) {
+  for (const QVariantList& row : rows.rows) {
+    switch (row.value(0).toInt()) {
       case 0: {
         found = true;
-        info.insert("created", isoTime(q.value(3).toLongLong()));
-        info.insert("displayName", q.value(1).toString());
-        if (!q.value(2).isNull() && !q.value(2).toString().isEmpty()) info.insert("avatarUrl", q.value(2).toString());
-        if (!q.value(4).isNull()) info.insert("lastLogin", isoTime(q.value(4).toLongLong()));
-        if (!q.value(5).isNull()) {
-          const QJsonObject details = QJsonDocument::fromJson(q.value(6).toString().toUtf8()).object();
-          info.insert("group", QJsonObject{{"GroupName", q.value(5).toString()}});
+        info.insert("created", isoTime(row.value(3).toLongLong()));
+        info.insert("displayName", row.value(1).toString());
+        if (!row.value(2).isNull() && !row.value(2).toString().isEmpty()) info.insert("avatarUrl", row.value(2).toString());
+        if (!row.value(4).isNull()) info.insert("lastLogin", isoTime(row.value(4).toLongLong()));
+        if (!row.value(5).isNull()) {
+          const QJsonObject details = QJsonDocument::fromJson(row.value(6).toString().toUtf8()).object();
+          info.insert("group", QJsonObject{{"GroupName", row.value(5).toString()}});
           info.insert("groupData",
                       QJsonObject{{"frame", details.value("frame").toInt(1)}, {"sprite", details.value("sprite").toInt(1)}});
         }
         break;
       }
       case 3:
-        session = playerFromRow(q, 1);
+        session = playerFromValues(row, 1);
         break;
       case 1:
-        custom.insert(q.value(1).toString(),
-                      QJsonObject{{"Value", q.value(2).toString()}, {"LastUpdated", isoTime(q.value(3).toLongLong())}});
+        custom.insert(row.value(1).toString(),
+                      QJsonObject{{"Value", row.value(2).toString()}, {"LastUpdated", isoTime(row.value(3).toLongLong())}});
         break;
       default: {
-        const QString n = q.value(1).toString();
-        const qint64 v = q.value(3).toLongLong() == currentVersionKey(n) ? q.value(2).toString().toLongLong() : 0;
+        const QString n = row.value(1).toString();
+        const qint64 v = row.value(3).toLongLong() == currentVersionKey(n) ? row.value(2).toString().toLongLong() : 0;
         statistics.insert(n, v);
         if (n == QLatin1String("High Score")) {
           high = v;
@@ -156,8 +166,7 @@ std::optional<QJsonObject> Backend::playerInfoAndRelations(const QString& target
       }
     }
   }
-  q.finish();
-  if (ticket) {
+  if (withSession) {
     if (!session) {
       *error = notAuthenticated();
       return std::nullopt;
@@ -168,11 +177,10 @@ std::optional<QJsonObject> Backend::playerInfoAndRelations(const QString& target
     }
   }
   if (!found) return QJsonObject{};  // a result without data: no such player
-  const QString id = target;
   info.insert("customData", custom);
   info.insert("statistics", statistics);
   if (hasHigh)
-    info.insert("rank", QJsonObject{{"High Score", QJsonObject{{"rank", rankOn(QStringLiteral("High Score"), 0, high, id)}}}});
+    info.insert("rank", QJsonObject{{"High Score", QJsonObject{{"rank", rankOn(QStringLiteral("High Score"), 0, high, target)}}}});
   return QJsonObject{{"data", info}};
 }
 

@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
       {"room-port", "Relay room server port (default 0: a free one).", "port"},
       {"chat-port", "Chat service port (default 0: a free one).", "port"},
       {"port-file", "Write the ports in use to this JSON file once listening.", "file"},
+      {"read-connections", "PostgreSQL connections for reads beside the main one (default 4 on PostgreSQL, 0 on SQLite).", "count"},
       {"badwords", "Bad-word list (JSON list of texts; default: the app's list).", "file"},
       {"title", "admin news add: the title.", "text"},
       {"body", "admin news add: the body.", "text"},
@@ -186,7 +187,19 @@ int main(int argc, char** argv) {
   if (!(ok1 && ok2 && ok3 && ok4 && ok5 && ok6)) return fail("a port option needs a number from 0 to 65535");
 
   Functions functions(backend);
-  HttpFront backendFront([&](const Request& r) { return backend.handle(r); });
+  // Reads that wait on a database server run on connections of their own, so the event loop serves on
+  // meanwhile. SQLite reads do not wait: handing them over would only cost.
+  bool readsOk = false;
+  const int readConnections = parser.isSet("read-connections") ? parser.value("read-connections").toInt(&readsOk)
+                              : store.isPostgres()             ? 4
+                                                               : 0;
+  if (parser.isSet("read-connections") && (!readsOk || readConnections < 0 || readConnections > 64))
+    return fail("--read-connections needs a number from 0 to 64");
+  corvane::store::ReadPool reads;
+  if (readConnections > 0 && !reads.start(dataDir, databaseUrl, readConnections, &error))
+    return fail("cannot open the read connections: " + error);
+  HttpFront backendFront([&](const Request& r) { return backend.route(r); }, readConnections > 0 ? &reads : nullptr,
+                         [&](const DeferredRead& read) { return backend.settle(read); });
   HttpFront functionsFront([&](const Request& r) { return functions.handle(r); });
   const quint16 backendBound = backendFront.listen(bind, backendPort);
   if (!backendBound) return fail(QStringLiteral("cannot listen on %1:%2").arg(bind.toString()).arg(backendPort));

@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QtDebug>
@@ -67,7 +68,7 @@ void Store::close() {
 
 QSqlDatabase Store::database() const { return QSqlDatabase::database(connectionName_, false); }
 
-bool Store::open(const QString& dataDir, const QString& databaseUrl, QString* error) {
+bool Store::open(const QString& dataDir, const QString& databaseUrl, QString* error, Use use) {
   close();
   auto fail = [&](const QString& why) {
     if (error) *error = why;
@@ -76,7 +77,7 @@ bool Store::open(const QString& dataDir, const QString& databaseUrl, QString* er
   };
   if (databaseUrl.isEmpty()) {
     postgres_ = false;
-    if (!QDir().mkpath(dataDir)) return fail(QStringLiteral("cannot create data folder %1").arg(dataDir));
+    if (use == Use::Owner && !QDir().mkpath(dataDir)) return fail(QStringLiteral("cannot create data folder %1").arg(dataDir));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db.setDatabaseName(QDir(dataDir).filePath(QStringLiteral("corvane.db")));
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -107,7 +108,7 @@ bool Store::open(const QString& dataDir, const QString& databaseUrl, QString* er
     q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
   }
   QString why;
-  if (!createSchema(&why)) return fail(why);
+  if (use == Use::Owner && !createSchema(&why)) return fail(why);
   return true;
 }
 
@@ -162,6 +163,24 @@ bool Store::run(const QString& sql, const QVariantList& values) {
   bool ok = exec(q);
   q.finish();
   return ok;
+}
+
+Rows Store::select(const QString& sql, const QVariantList& values) {
+  QSqlQuery& q = prepare(sql);
+  for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+  Rows out;
+  out.ok = exec(q);
+  if (out.ok) {
+    const int columns = q.record().count();
+    while (q.next()) {
+      QVariantList row;
+      row.reserve(columns);
+      for (int c = 0; c < columns; ++c) row.append(q.value(c));
+      out.rows.append(std::move(row));
+    }
+  }
+  q.finish();
+  return out;
 }
 
 QVariant Store::scalar(const QString& sql, const QVariantList& values) {

@@ -10,6 +10,12 @@
 
 namespace corvane::store {
 
+// The rows of one read, copied out of the driver so they can cross threads.
+struct Rows {
+  bool ok = false;
+  QList<QVariantList> rows;
+};
+
 class Store {
  public:
   Store();
@@ -19,7 +25,9 @@ class Store {
 
   // databaseUrl empty: SQLite file corvane.db under dataDir. Otherwise a PostgreSQL URL
   // postgresql://user:password@host:port/dbname (?host=/socket/dir also understood).
-  bool open(const QString& dataDir, const QString& databaseUrl, QString* error);
+  // A reader only reads: it leaves the schema to the connection that owns the store.
+  enum class Use { Owner, Reader };
+  bool open(const QString& dataDir, const QString& databaseUrl, QString* error, Use use = Use::Owner);
   void close();
   bool isPostgres() const { return postgres_; }
   QSqlDatabase database() const;
@@ -29,6 +37,8 @@ class Store {
   // Prepares, binds positionally and runs. Logs and returns false on failure.
   bool exec(QSqlQuery& q);
   bool run(const QString& sql, const QVariantList& values = {});
+  // Every row of a prepared statement.
+  Rows select(const QString& sql, const QVariantList& values);
   // First column of the first row, or an invalid QVariant.
   QVariant scalar(const QString& sql, const QVariantList& values = {});
 
