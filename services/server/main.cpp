@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
       {"room-port", "Relay room server port (default 0: a free one).", "port"},
       {"chat-port", "Chat service port (default 0: a free one).", "port"},
       {"port-file", "Write the ports in use to this JSON file once listening.", "file"},
-      {"read-connections", "PostgreSQL connections for reads beside the main one (default 4 on PostgreSQL, 0 on SQLite).", "count"},
+      {"read-connections", "Database connections for reads beside the main one (default 4 on PostgreSQL, 0 on SQLite).", "count"},
       {"badwords", "Bad-word list (JSON list of texts; default: the app's list).", "file"},
       {"title", "admin news add: the title.", "text"},
       {"body", "admin news add: the body.", "text"},
