@@ -1,4 +1,4 @@
-// services_load [--database URL] [--players N] [--seconds S] [--connections C] [--core K]
+// services_load [--database URL] [--players N] [--seconds S] [--connections C] [--core K] [--read-connections R]
 // Seeds a fresh store (SQLite, or the PostgreSQL database given), starts corvane-services pinned
 // to one core, and drives it over keep-alive HTTP connections from other threads.
 #include <arpa/inet.h>
@@ -128,7 +128,7 @@ Result drive(quint16 port, int connections, double seconds, Make make) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QString database;
+  QString database, readConnections;
   int players = 10000, connections = 8, core = 0;
   double seconds = 5;
   const QStringList args = app.arguments();
@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
     else if (args[i] == "--seconds") seconds = args[i + 1].toDouble();
     else if (args[i] == "--connections") connections = args[i + 1].toInt();
     else if (args[i] == "--core") core = args[i + 1].toInt();
+    else if (args[i] == "--read-connections") readConnections = args[i + 1];
   }
   if (!services::crypto::init()) return 1;
   services::ServiceSettings settings;
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
   QStringList sargs{"--data", data, "--backend-port", "0", "--functions-port", "0", "--name-server-port", "0", "--port-file", portFile,
                     "--settings", CORVANE_SETTINGS_FILE};
   if (!database.isEmpty()) sargs << "--database" << database;
+  if (!readConnections.isEmpty()) sargs << "--read-connections" << readConnections;
   server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   server.start("taskset", QStringList{"-c", QString::number(core), CORVANE_SERVICES_BIN} + sargs);
   for (int i = 0; i < 500 && !QFile::exists(portFile); ++i) QThread::msleep(20);
