@@ -40,6 +40,16 @@ void resetAccountSlots() {
   app().setFriendList({});
 }
 
+void applySession(const QJsonObject& reply) {
+  const QJsonObject entity = reply.value(QStringLiteral("EntityToken")).toObject().value(QStringLiteral("Entity")).toObject();
+  if (entity.contains(QStringLiteral("Id"))) app().setTitlePlayerId(entity.value(QStringLiteral("Id")).toString());
+  if (reply.contains(QStringLiteral("SessionTicket"))) {
+    const QString ticket = reply.value(QStringLiteral("SessionTicket")).toString();
+    app().setSessionTicket(ticket);
+    saveTable::saveTable(ticket, QStringLiteral("sessionTicket.json"));
+  }
+}
+
 void applyStatisticsAndUserData(const QJsonObject& reply) {
   const QJsonObject info = reply.value(QStringLiteral("InfoResultPayload")).toObject();
   for (const QJsonValue& s : info.value(QStringLiteral("PlayerStatistics")).toArray()) {
@@ -192,13 +202,7 @@ void LoginController::submit() {
         saveTable::saveTable(email, QStringLiteral("email.json"));
         saveTable::saveCredential(password, QStringLiteral("pwd.json"));
         saveTable::saveTable(id, QStringLiteral("bkId.json"));
-        const QJsonObject entity = reply.value(QStringLiteral("EntityToken")).toObject().value(QStringLiteral("Entity")).toObject();
-        if (entity.contains(QStringLiteral("Id"))) app().setTitlePlayerId(entity.value(QStringLiteral("Id")).toString());
-        if (reply.contains(QStringLiteral("SessionTicket"))) {
-          const QString ticket = reply.value(QStringLiteral("SessionTicket")).toString();
-          app().setSessionTicket(ticket);
-          saveTable::saveTable(ticket, QStringLiteral("sessionTicket.json"));
-        }
+        applySession(reply);
         if (reply.contains(QStringLiteral("InfoResultPayload"))) {
           applyStatisticsAndUserData(reply);
           const QJsonObject info = reply.value(QStringLiteral("InfoResultPayload")).toObject();

@@ -32,6 +32,9 @@ QStringList splitPieces(const QString& value);
 // Before a reply is applied: slots the reply does not set must not keep another
 // account's values (score gates, shadow ban, blocked and friends lists).
 void resetAccountSlots();
+// The title player id from the reply's entity token and the session ticket (also kept
+// in "sessionTicket.json"), each when the reply has it; a registration reply reads alike.
+void applySession(const QJsonObject& reply);
 // The first "High Score" statistic, user data shadowBan / emotes / blocked, as the
 // login reply's InfoResultPayload gives them.
 void applyStatisticsAndUserData(const QJsonObject& reply);

@@ -94,13 +94,7 @@ void RegisterController::submit(const QString& username, const QString& email, c
           app().setBackendId(id);
           saveTable::saveTable(id, QStringLiteral("bkId.json"));
         }
-        const QJsonObject entity = reply.value(QStringLiteral("EntityToken")).toObject().value(QStringLiteral("Entity")).toObject();
-        if (entity.contains(QStringLiteral("Id"))) app().setTitlePlayerId(entity.value(QStringLiteral("Id")).toString());
-        if (reply.contains(QStringLiteral("SessionTicket"))) {
-          const QString ticket = reply.value(QStringLiteral("SessionTicket")).toString();
-          app().setSessionTicket(ticket);
-          saveTable::saveTable(ticket, QStringLiteral("sessionTicket.json"));
-        }
+        login::applySession(reply);
         auto finish = [self] {
           if (!self || !self->isLive()) return;
           const OnDone callback = std::exchange(self->onDone_, {});
