@@ -52,20 +52,7 @@ Item {
                         source: "qrc:/sprites/cardSheet.png"
                         sourceClipRect: root.ctl.backs[tile.index]
                     }
-                    MouseArea {
-                        anchors.fill: parent
-                        property point start
-                        onPressed: function (m) { start = mapToItem(root, m.x, m.y); root.ctl.tilePressed(tile.number) }
-                        onPositionChanged: function (m) {
-                            var p = mapToItem(root, m.x, m.y)
-                            if (Math.abs(p.x - start.x) > 5 || Math.abs(p.y - start.y) > 5) root.ctl.tileCancelled()
-                        }
-                        onCanceled: root.ctl.tileCancelled()
-                        onReleased: function (m) {
-                            var p = mapToItem(root, m.x, m.y)
-                            root.ctl.tileReleased(tile.number, start.x, start.y, p.x, p.y, containsMouse)
-                        }
-                    }
+                    TileArea { ctl: root.ctl; number: tile.number; space: root }
                 }
             }
         }

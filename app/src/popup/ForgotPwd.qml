@@ -35,7 +35,7 @@ Item {
                     id: email
                     objectName: "email"
                     width: 350
-                    visible: root.ctl.fieldVisible
+                    visible: root.ctl.fieldsVisible
                     placeholder: "Email"
                     hints: Qt.ImhEmailCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                     enterKey: Qt.EnterKeyGo

@@ -48,20 +48,7 @@ Item {
                     }
                     Rectangle { anchors.fill: parent; color: "transparent"; border.color: "white"; border.width: 2; radius: 6 }
                     Rectangle { objectName: "tint"; anchors.fill: parent; color: Qt.rgba(1, 1, 1, 0.35); visible: root.ctl.pressed === row.number }
-                    MouseArea {
-                        anchors.fill: parent
-                        property point start
-                        onPressed: function (m) { start = mapToItem(root, m.x, m.y); root.ctl.rowPressed(row.number) }
-                        onPositionChanged: function (m) {
-                            var p = mapToItem(root, m.x, m.y)
-                            if (Math.abs(p.x - start.x) > 5 || Math.abs(p.y - start.y) > 5) root.ctl.rowCancelled()
-                        }
-                        onCanceled: root.ctl.rowCancelled()
-                        onReleased: function (m) {
-                            var p = mapToItem(root, m.x, m.y)
-                            root.ctl.rowReleased(row.number, start.x, start.y, p.x, p.y, containsMouse)
-                        }
-                    }
+                    TileArea { ctl: root.ctl; number: row.number; space: root }
                 }
             }
         }

@@ -1,7 +1,5 @@
 #include "src/popup/banned.h"
 
-#include <QDesktopServices>
-
 #include "src/appState.h"
 #include "src/scripts/helper.h"
 #include "src/scripts/sfx.h"
@@ -12,16 +10,11 @@ popupKit::Slot& slot() {
   static popupKit::Slot s;
   return s;
 }
-UrlOpener& opener() {
-  static UrlOpener o = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-  return o;
-}
+popupKit::UrlHandOff browser;
 QString t(const char* key) { return corvane::AppState::instance().text(QLatin1String(key)); }
 }  // namespace
 
-void setUrlOpener(UrlOpener o) {
-  opener() = o ? std::move(o) : UrlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
-}
+void setUrlOpener(UrlOpener o) { browser.set(std::move(o)); }
 
 QString expiryLine(const QString& expiry) {
   if (expiry == QLatin1String("Indefinite")) return t("BanPermanant");
@@ -38,7 +31,7 @@ QString BannedController::linkText() const { return t("CodeOfConduct"); }
 void BannedController::linkPressed() {
   if (!isLive()) return;
   // The link plays no sound; the notice stays open.
-  opener()(QUrl(corvane::AppState::codeOfConductUrl()));
+  browser.open(QUrl(corvane::AppState::codeOfConductUrl()));
 }
 
 void BannedController::closePressed() {

@@ -21,7 +21,7 @@ QQuickItem* group();
 QString expiryLine(const QString& expiry);
 
 // Opens a web address in the device's browser (QDesktopServices by default).
-using UrlOpener = std::function<void(const QUrl&)>;
+using UrlOpener = popupKit::UrlOpener;
 void setUrlOpener(UrlOpener opener);
 
 class BannedController : public popupKit::PopupController {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "src/com/saveTable.h"
-#include "src/scripts/sfx.h"
 
 namespace deck {
 namespace {
@@ -21,7 +20,7 @@ int storedDeck() {
   return int(d);
 }
 
-DeckController::DeckController(OnClose onClose) : onClose_(std::move(onClose)), selected_(storedDeck()) {}
+DeckController::DeckController(OnClose onClose) : TilePicker(9, std::move(onClose)), selected_(storedDeck()) {}
 
 QVariantList DeckController::backs() const {
   QVariantList r;
@@ -29,45 +28,10 @@ QVariantList DeckController::backs() const {
   return r;
 }
 
-void DeckController::tilePressed(int n) {
-  if (!isLive()) return;
-  pressed_ = n;
-  emit pressedChanged();
-}
-
-void DeckController::tileCancelled() {
-  pressed_ = 0;
-  emit pressedChanged();
-}
-
-void DeckController::tileReleased(int n, qreal sx, qreal sy, qreal ex, qreal ey, bool inside) {
-  tileCancelled();
-  if (!isLive() || !inside || n < 1 || n > 9) return;
-  if (popupKit::isHandedToList(QPointF(sx, sy), QPointF(ex, ey))) return;
-  sfx::play(QStringLiteral("button"));
+void DeckController::picked(int n) {
   selected_ = n;
   emit selectedChanged();
   saveTable::saveTable(n, QStringLiteral("deck.json"));
-}
-
-void DeckController::closePressed() {
-  if (!isLive()) return;
-  sfx::play(QStringLiteral("button"));
-  const OnClose callback = std::exchange(onClose_, {});
-  closeInstance();
-  if (callback) callback();
-}
-
-QRectF DeckController::tapOutsideArea() const {
-  const QQuickItem* item = instance();
-  if (!item) return {};
-  return popupKit::centredRect(QPointF(item->width() / 2, item->height() / 2), 520, 700);
-}
-
-void DeckController::tappedOutside() {
-  const OnClose callback = std::exchange(onClose_, {});
-  closeInstance();
-  if (callback) callback();
 }
 
 void show(QQuickItem* view, OnClose onClose) {

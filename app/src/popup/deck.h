@@ -5,44 +5,33 @@
 #include <QVariantList>
 #include <functional>
 
-#include "src/popup/kit/popupKit.h"
+#include "src/popup/kit/tilePicker.h"
 
 namespace deck {
-using OnClose = std::function<void()>;
+using OnClose = popupKit::TilePicker::OnClose;
 void show(QQuickItem* view, OnClose onClose);
 void remove();
 QQuickItem* group();
 // The stored deck number, 1 when absent or no deck.
 int storedDeck();
 
-class DeckController : public popupKit::PopupController {
+class DeckController : public popupKit::TilePicker {
   Q_OBJECT
   Q_PROPERTY(int selected READ selected NOTIFY selectedChanged)
-  Q_PROPERTY(int pressed READ pressed NOTIFY pressedChanged)
   Q_PROPERTY(QVariantList backs READ backs CONSTANT)
  public:
   explicit DeckController(OnClose onClose);
   int selected() const { return selected_; }
-  int pressed() const { return pressed_; }
   // Card-sheet rectangles of the backs of decks 1 to 9.
   QVariantList backs() const;
-  Q_INVOKABLE void tilePressed(int deckNumber);
-  // Released (or dragged away / cancelled when `tap` is false).
-  Q_INVOKABLE void tileReleased(int deckNumber, qreal sx, qreal sy, qreal ex, qreal ey, bool inside);
-  Q_INVOKABLE void tileCancelled();
-  Q_INVOKABLE void closePressed();
 
  signals:
   void selectedChanged();
-  void pressedChanged();
 
  protected:
-  QRectF tapOutsideArea() const override;
-  void tappedOutside() override;
+  void picked(int deckNumber) override;
 
  private:
-  OnClose onClose_;
   int selected_;
-  int pressed_ = 0;
 };
 }  // namespace deck

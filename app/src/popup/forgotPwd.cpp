@@ -26,20 +26,6 @@ QString refusalKey(int code) {
   }
 }
 
-QString ForgotController::text(const QString& key) const { return t(key); }
-
-void ForgotController::setFieldVisible(bool v) {
-  if (v == fieldVisible_) return;
-  fieldVisible_ = v;
-  emit fieldVisibleChanged();
-}
-
-void ForgotController::setBusy(bool b) {
-  if (b == busy_) return;
-  busy_ = b;
-  emit busyChanged();
-}
-
 void ForgotController::edited(const QString& text) {
   const bool e = !text.isEmpty();
   if (e == acceptEnabled_) return;
@@ -48,25 +34,19 @@ void ForgotController::edited(const QString& text) {
 }
 
 void ForgotController::errorNotice(const QString& message) {
-  sfx::play(QStringLiteral("error"));
-  setFieldVisible(false);
-  QPointer<ForgotController> self(this);
   // At the top level, like the success box that must outlive this popup.
-  alertMessage::show(nullptr, QStringLiteral("Error"), message, QStringLiteral("Okay"), std::nullopt,
-                     [self](std::optional<QString>) {
-                       if (self && self->isLive()) self->setFieldVisible(true);
-                     });
+  refuse(QStringLiteral("Error"), message, nullptr);
 }
 
 void ForgotController::acceptPressed(const QString& email) {
-  if (!isLive() || busy_ || !acceptEnabled_ || !fieldVisible_) return;
+  if (!takesInput() || !acceptEnabled_) return;
   sfx::play(QStringLiteral("button"));
   if (isValidEmail(email)) request(email);
   else errorNotice(t(QStringLiteral("ValidEmail")));
 }
 
 void ForgotController::returnPressed(const QString& email) {
-  if (!isLive() || busy_ || !fieldVisible_) return;
+  if (!takesInput()) return;
   if (isValidEmail(email)) request(email);
 }
 
@@ -96,26 +76,14 @@ void ForgotController::request(const QString& email) {
       backend::RequestOptions{true, this});
 }
 
-void ForgotController::closePressed() {
-  if (!isLive() || busy_) return;
-  sfx::play(QStringLiteral("button"));
-  emit keyboardHidden();
-  const OnDone callback = std::exchange(onDone_, {});
-  if (callback) callback(false);
-  closeInstance();
-}
-
 QRectF ForgotController::tapOutsideArea() const {
   const QQuickItem* item = instance();
   if (!item) return {};
   return popupKit::centredRect(QPointF(item->width() / 2, 0.33 * item->height()), 500, 640);
 }
 
-void ForgotController::tappedOutside() {
-  if (busy_) return;
-  const OnDone callback = std::exchange(onDone_, {});
-  if (callback) callback(false);
-  closeInstance();
+void ForgotController::reportCancel() {
+  if (const OnDone callback = std::exchange(onDone_, {})) callback(false);
 }
 
 void show(QQuickItem* view, OnDone onDone) {

@@ -4,7 +4,7 @@
 #include <QQuickItem>
 #include <functional>
 
-#include "src/popup/kit/popupKit.h"
+#include "src/popup/kit/fieldPopup.h"
 
 namespace forgotPwd {
 
@@ -16,41 +16,29 @@ QQuickItem* group();
 // The text key for a recovery refusal's error code.
 QString refusalKey(int errorCode);
 
-class ForgotController : public popupKit::PopupController {
+class ForgotController : public popupKit::AccountController {
   Q_OBJECT
   Q_PROPERTY(bool acceptEnabled READ acceptEnabled NOTIFY acceptChanged)
-  Q_PROPERTY(bool fieldVisible READ fieldVisible NOTIFY fieldVisibleChanged)
-  Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
  public:
-  explicit ForgotController(OnDone onDone) : onDone_(std::move(onDone)) {}
+  // Its close button reports before the popup closes.
+  explicit ForgotController(OnDone onDone) : AccountController(CloseReports::BeforeClosing), onDone_(std::move(onDone)) {}
   bool acceptEnabled() const { return acceptEnabled_; }
-  bool fieldVisible() const { return fieldVisible_; }
-  bool busy() const { return busy_; }
-  Q_INVOKABLE QString text(const QString& key) const;
   Q_INVOKABLE void edited(const QString& text);
   Q_INVOKABLE void acceptPressed(const QString& email);
   Q_INVOKABLE void returnPressed(const QString& email);
-  Q_INVOKABLE void closePressed();
 
  signals:
   void acceptChanged();
-  void fieldVisibleChanged();
-  void busyChanged();
-  void keyboardHidden();
 
  protected:
   QRectF tapOutsideArea() const override;
-  void tappedOutside() override;
+  void reportCancel() override;
 
  private:
   void request(const QString& email);
   void errorNotice(const QString& text);
-  void setFieldVisible(bool v);
-  void setBusy(bool b);
   OnDone onDone_;
   bool acceptEnabled_ = false;
-  bool fieldVisible_ = true;
-  bool busy_ = false;
 };
 
 }  // namespace forgotPwd

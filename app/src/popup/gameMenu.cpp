@@ -1,6 +1,5 @@
 #include "src/popup/gameMenu.h"
 
-#include <QDesktopServices>
 #include <QUrlQuery>
 
 #include "src/appState.h"
@@ -16,10 +15,7 @@ popupKit::Slot& slot() {
   static popupKit::Slot s;
   return s;
 }
-MailOpener& opener() {
-  static MailOpener o = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-  return o;
-}
+popupKit::UrlHandOff mailer;
 bool soundIsOff(const QVariant& v) {
   bool ok = false;
   const double d = v.toString().toDouble(&ok);
@@ -56,9 +52,7 @@ QUrl supportMail(const QVariant& backendId) {
   return url;
 }
 
-void setMailOpener(MailOpener o) {
-  opener() = o ? std::move(o) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
-}
+void setMailOpener(MailOpener o) { mailer.set(std::move(o)); }
 
 GameMenuController::GameMenuController(OnClose onClose, MatchInfo match)
     : onClose_(std::move(onClose)), match_(std::move(match)) {}
@@ -84,7 +78,7 @@ void GameMenuController::press(const QString& button) {
   } else if (button == QLatin1String("conduct")) {
     instructions::show(instance(), QStringLiteral("coc.html"));
   } else if (button == QLatin1String("support")) {
-    opener()(supportMail(saveTable::loadTable(QStringLiteral("bkId.json"))));
+    mailer.open(supportMail(saveTable::loadTable(QStringLiteral("bkId.json"))));
   } else if (button == QLatin1String("last")) {
     const bool leave = match_.offline;
     const QString word = leave ? QStringLiteral("Leave") : QStringLiteral("Resign");

@@ -34,7 +34,7 @@ QString hostLine(const MatchInfo& match);
 // The support mail: address, subject and body.
 QUrl supportMail(const QVariant& backendId);
 
-using MailOpener = std::function<void(const QUrl&)>;
+using MailOpener = popupKit::UrlOpener;
 void setMailOpener(MailOpener opener);  // default: the system's mail composer
 
 class GameMenuController : public popupKit::PopupController {

@@ -1,7 +1,6 @@
 #include "src/popup/gameover.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -30,18 +29,13 @@ Poster& poster() {
   static Poster p = postToBackend;
   return p;
 }
-MailOpener& mailOpener() {
-  static MailOpener o = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-  return o;
-}
+popupKit::UrlHandOff mailer;
 const QString kRateFile = QStringLiteral("rateApp.json");
 }  // namespace
 
 void setPoster(Poster p) { poster() = p ? std::move(p) : Poster(postToBackend); }
 
-void setMailOpener(MailOpener o) {
-  mailOpener() = o ? std::move(o) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
-}
+void setMailOpener(MailOpener o) { mailer.set(std::move(o)); }
 
 QList<SheetRow> pointsSheet(const corvane::StatsRecord& s, bool win) {
   auto row = [](const char* label, int each, int count) {
@@ -85,7 +79,7 @@ void rateCheck(qint64 nowSeconds) {
                          q.addQueryItem(QStringLiteral("body"),
                                         QStringLiteral("I want to give the following feedback , \n"));
                          url.setQuery(q);
-                         mailOpener()(url);
+                         mailer.open(url);
                        }
                      });
 }

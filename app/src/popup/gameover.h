@@ -32,7 +32,7 @@ bool rateDue(const QVariant& stored, qint64 nowSeconds);
 // The check run 1500 ms after a win: stores the time and shows the prompt when due.
 void rateCheck(qint64 nowSeconds);
 
-using MailOpener = std::function<void(const QUrl&)>;
+using MailOpener = popupKit::UrlOpener;
 void setMailOpener(MailOpener opener);
 
 void show(QQuickItem* view, bool win, const corvane::ScorePair& scores, const corvane::GameClass& game,

@@ -1,11 +1,9 @@
 #include "src/popup/instructions.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QRegularExpression>
 
 #include "src/keys.h"
-#include "src/popup/kit/popupKit.h"
 
 namespace instructions {
 namespace {
@@ -15,10 +13,7 @@ popupKit::Slot& slot() {
   return s;
 }
 
-UrlOpener& opener() {
-  static UrlOpener o = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-  return o;
-}
+popupKit::UrlHandOff browser;
 
 StatusBar& statusBar() {
   static StatusBar s = [](bool) {};
@@ -33,7 +28,7 @@ bool isPageName(const QString& page) {
 
 }  // namespace
 
-void setUrlOpener(UrlOpener o) { opener() = o ? std::move(o) : UrlOpener([](const QUrl&) {}); }
+void setUrlOpener(UrlOpener o) { browser.set(std::move(o)); }
 void setStatusBar(StatusBar s) { statusBar() = s ? std::move(s) : StatusBar([](bool) {}); }
 
 QString pageText(const QString& page) {
@@ -84,7 +79,7 @@ bool ViewerController::linkActivated(const QString& link) {
   const QUrl url(link);
   const QString scheme = url.scheme().toLower();
   if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
-    opener()(url);
+    browser.open(url);
     return true;
   }
   // Our own pages link to each other by file name.

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "src/popup/kit/popupKit.h"
+
 namespace instructions {
 
 // The pages: "instructions.html" (default), "coc.html", "privatePolicy.html", "partnerSigns.html".
@@ -18,7 +20,7 @@ void remove();
 QQuickItem* group();
 
 // Opens an outside address in the system browser (QDesktopServices::openUrl by default).
-using UrlOpener = std::function<void(const QUrl&)>;
+using UrlOpener = popupKit::UrlOpener;
 void setUrlOpener(UrlOpener opener);
 // Shows (true) or hides (false) the device's status bar; nothing on desktops by default.
 using StatusBar = std::function<void(bool visible)>;

@@ -6,7 +6,6 @@
 #include "platform/backend/backendClient.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
-#include "src/popup/alertMessage.h"
 #include "src/popup/banned.h"
 #include "src/popup/forgotPwd.h"
 #include "src/scripts/helper.h"
@@ -39,6 +38,16 @@ void resetAccountSlots() {
   app().setShadowBan(QVariant());
   app().setBlockList({});
   app().setFriendList({});
+}
+
+void applySession(const QJsonObject& reply) {
+  const QJsonObject entity = reply.value(QStringLiteral("EntityToken")).toObject().value(QStringLiteral("Entity")).toObject();
+  if (entity.contains(QStringLiteral("Id"))) app().setTitlePlayerId(entity.value(QStringLiteral("Id")).toString());
+  if (reply.contains(QStringLiteral("SessionTicket"))) {
+    const QString ticket = reply.value(QStringLiteral("SessionTicket")).toString();
+    app().setSessionTicket(ticket);
+    saveTable::saveTable(ticket, QStringLiteral("sessionTicket.json"));
+  }
 }
 
 void applyStatisticsAndUserData(const QJsonObject& reply) {
@@ -123,20 +132,6 @@ LoginController::LoginController(OnDone onDone) : onDone_(std::move(onDone)) {
   }
 }
 
-QString LoginController::text(const QString& key) const { return app().text(key); }
-
-void LoginController::setFieldsVisible(bool v) {
-  if (v == fieldsVisible_) return;
-  fieldsVisible_ = v;
-  emit fieldsVisibleChanged();
-}
-
-void LoginController::setBusy(bool b) {
-  if (b == busy_) return;
-  busy_ = b;
-  emit busyChanged();
-}
-
 void LoginController::setFocus(const QString& f) {
   focus_ = f;
   emit focusChanged();
@@ -153,31 +148,21 @@ void LoginController::passwordEdited(const QString& t) {
 }
 
 void LoginController::emailReturn() {
-  if (!busy_) setFocus(QStringLiteral("password"));
+  if (!busy()) setFocus(QStringLiteral("password"));
 }
 
 void LoginController::acceptPressed() {
-  if (!isLive() || busy_ || !acceptEnabled() || !fieldsVisible_) return;
-  submit();
+  if (takesInput() && acceptEnabled()) submit();
 }
 
 void LoginController::passwordReturn() {
   // The return key submits even with an empty password; the backend refuses it then.
-  if (!isLive() || busy_ || !fieldsVisible_) return;
-  submit();
+  if (takesInput()) submit();
 }
 
 void LoginController::panelTapped() { emit keyboardHidden(); }
 
-void LoginController::showLoginAlert(const QString& message) {
-  sfx::play(QStringLiteral("error"));
-  setFieldsVisible(false);
-  QPointer<LoginController> self(this);
-  alertMessage::show(instance(), QStringLiteral("Alert"), message, QStringLiteral("Okay"), std::nullopt,
-                     [self](std::optional<QString>) {
-                       if (self && self->isLive()) self->setFieldsVisible(true);
-                     });
-}
+void LoginController::showLoginAlert(const QString& message) { refuse(QStringLiteral("Alert"), message, instance()); }
 
 void LoginController::finish(std::optional<Signed> result) {
   const OnDone callback = std::exchange(onDone_, {});
@@ -217,13 +202,7 @@ void LoginController::submit() {
         saveTable::saveTable(email, QStringLiteral("email.json"));
         saveTable::saveCredential(password, QStringLiteral("pwd.json"));
         saveTable::saveTable(id, QStringLiteral("bkId.json"));
-        const QJsonObject entity = reply.value(QStringLiteral("EntityToken")).toObject().value(QStringLiteral("Entity")).toObject();
-        if (entity.contains(QStringLiteral("Id"))) app().setTitlePlayerId(entity.value(QStringLiteral("Id")).toString());
-        if (reply.contains(QStringLiteral("SessionTicket"))) {
-          const QString ticket = reply.value(QStringLiteral("SessionTicket")).toString();
-          app().setSessionTicket(ticket);
-          saveTable::saveTable(ticket, QStringLiteral("sessionTicket.json"));
-        }
+        applySession(reply);
         if (reply.contains(QStringLiteral("InfoResultPayload"))) {
           applyStatisticsAndUserData(reply);
           const QJsonObject info = reply.value(QStringLiteral("InfoResultPayload")).toObject();
@@ -266,7 +245,7 @@ void LoginController::submit() {
 }
 
 void LoginController::forgotPressed() {
-  if (!isLive() || busy_ || !fieldsVisible_) return;
+  if (!takesInput()) return;
   sfx::play(QStringLiteral("button"));
   setFieldsVisible(false);
   QPointer<LoginController> self(this);
@@ -275,25 +254,14 @@ void LoginController::forgotPressed() {
   });
 }
 
-void LoginController::closePressed() {
-  if (!isLive() || busy_) return;
-  sfx::play(QStringLiteral("button"));
-  finish(std::nullopt);
-}
-
 QRectF LoginController::tapOutsideArea() const {
   const QQuickItem* item = instance();
   if (!item) return {};
   return popupKit::centredRect(QPointF(item->width() / 2, app().yOffset() + 355), 500, 680);
 }
 
-void LoginController::tappedOutside() {
-  // While the indicator shows the popup takes no touches.
-  if (busy_) return;
-  const OnDone callback = std::exchange(onDone_, {});
-  if (callback) callback(std::nullopt);
-  emit keyboardHidden();
-  closeInstance();
+void LoginController::reportCancel() {
+  if (const OnDone callback = std::exchange(onDone_, {})) callback(std::nullopt);
 }
 
 void show(QQuickItem* view, OnDone onDone) {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "src/popup/kit/popupKit.h"
+#include "src/popup/kit/fieldPopup.h"
 
 namespace login {
 
@@ -32,6 +32,9 @@ QStringList splitPieces(const QString& value);
 // Before a reply is applied: slots the reply does not set must not keep another
 // account's values (score gates, shadow ban, blocked and friends lists).
 void resetAccountSlots();
+// The title player id from the reply's entity token and the session ticket (also kept
+// in "sessionTicket.json"), each when the reply has it; a registration reply reads alike.
+void applySession(const QJsonObject& reply);
 // The first "High Score" statistic, user data shadowBan / emotes / blocked, as the
 // login reply's InfoResultPayload gives them.
 void applyStatisticsAndUserData(const QJsonObject& reply);
@@ -45,55 +48,42 @@ void sendLogin(const QString& email, const QString& password, std::function<void
                std::function<void(int code, const QString& reason, const QString& expiry)> onError, bool activity,
                QObject* context);
 
-class LoginController : public popupKit::PopupController {
+class LoginController : public popupKit::AccountController {
   Q_OBJECT
   Q_PROPERTY(QString email READ email NOTIFY fieldsChanged)
   Q_PROPERTY(QString password READ password NOTIFY fieldsChanged)
   Q_PROPERTY(bool acceptEnabled READ acceptEnabled NOTIFY fieldsChanged)
-  Q_PROPERTY(bool fieldsVisible READ fieldsVisible NOTIFY fieldsVisibleChanged)
-  Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
   Q_PROPERTY(QString focusField READ focusField NOTIFY focusChanged)
  public:
   explicit LoginController(OnDone onDone);
   QString email() const { return email_; }
   QString password() const { return password_; }
   bool acceptEnabled() const { return !password_.isEmpty(); }
-  bool fieldsVisible() const { return fieldsVisible_; }
-  bool busy() const { return busy_; }
   QString focusField() const { return focus_; }
 
-  Q_INVOKABLE QString text(const QString& key) const;
   Q_INVOKABLE void emailEdited(const QString& text);
   Q_INVOKABLE void passwordEdited(const QString& text);
   Q_INVOKABLE void emailReturn();
   Q_INVOKABLE void acceptPressed();
   Q_INVOKABLE void passwordReturn();
   Q_INVOKABLE void forgotPressed();
-  Q_INVOKABLE void closePressed();
   Q_INVOKABLE void panelTapped();
 
  signals:
   void fieldsChanged();
-  void fieldsVisibleChanged();
-  void busyChanged();
   void focusChanged();
-  void keyboardHidden();
 
  protected:
   QRectF tapOutsideArea() const override;
-  void tappedOutside() override;
+  void reportCancel() override;
 
  private:
   void submit();
   void showLoginAlert(const QString& text);
-  void setFieldsVisible(bool v);
-  void setBusy(bool b);
   void setFocus(const QString& f);
   void finish(std::optional<Signed> result);
   OnDone onDone_;
   QString email_, password_;
-  bool fieldsVisible_ = true;
-  bool busy_ = false;
   QString focus_ = QStringLiteral("email");
 };
 

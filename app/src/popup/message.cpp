@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 #include "src/appState.h"
-#include "src/popup/alertMessage.h"
+#include "src/popup/kit/fieldPopup.h"
 #include "src/scripts/profanity.h"
 #include "src/scripts/sfx.h"
 
@@ -59,16 +59,11 @@ Verdict MessageController::submit(qint64 nowSeconds) {
     if (cb) cb(text, team);
     return Verdict::Sent;
   }
-  sfx::play(QStringLiteral("error"));
-  fieldShown_ = false;
-  emit fieldShownChanged();
-  QPointer<MessageController> self(this);
-  alertMessage::show(instance(), QStringLiteral("Warning"), QStringLiteral("Your message cannot be sent."),
-                     QStringLiteral("Okay"), std::nullopt, [self](std::optional<QString>) {
-                       if (!self) return;
-                       self->fieldShown_ = true;
-                       emit self->fieldShownChanged();
-                     });
+  popupKit::refuseOverFields(this, instance(), QStringLiteral("Warning"), QStringLiteral("Your message cannot be sent."),
+                             [this](bool shown) {
+                               fieldShown_ = shown;
+                               emit fieldShownChanged();
+                             });
   return Verdict::Refused;
 }
 

@@ -5,7 +5,6 @@
 #include "platform/backend/backendClient.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
-#include "src/popup/alertMessage.h"
 #include "src/popup/instructions.h"
 #include "src/scripts/helper.h"
 #include "src/scripts/profanity.h"
@@ -40,18 +39,6 @@ QString refusalKey(int code) {
   }
 }
 
-QString RegisterController::text(const QString& key) const { return app().text(key); }
-
-void RegisterController::setFieldsVisible(bool v) {
-  if (v == fieldsVisible_) return;
-  fieldsVisible_ = v;
-  emit fieldsVisibleChanged();
-}
-void RegisterController::setBusy(bool b) {
-  if (b == busy_) return;
-  busy_ = b;
-  emit busyChanged();
-}
 void RegisterController::setAccept(bool a) {
   if (a == acceptEnabled_) return;
   acceptEnabled_ = a;
@@ -62,24 +49,14 @@ void RegisterController::passwordEdited(const QString& text) { setAccept(!text.i
 
 void RegisterController::panelTapped() { emit keyboardHidden(); }
 
-void RegisterController::errorNotice(const QString& message) {
-  sfx::play(QStringLiteral("error"));
-  setFieldsVisible(false);
-  QPointer<RegisterController> self(this);
-  alertMessage::show(instance(), QStringLiteral("Error"), message, QStringLiteral("Okay"), std::nullopt,
-                     [self](std::optional<QString>) {
-                       if (self && self->isLive()) self->setFieldsVisible(true);
-                     });
-}
+void RegisterController::errorNotice(const QString& message) { refuse(QStringLiteral("Error"), message, instance()); }
 
 void RegisterController::acceptPressed(const QString& u, const QString& e, const QString& p) {
-  if (!isLive() || busy_ || !acceptEnabled_ || !fieldsVisible_) return;
-  submit(u, e, p);
+  if (takesInput() && acceptEnabled_) submit(u, e, p);
 }
 
 void RegisterController::passwordReturn(const QString& u, const QString& e, const QString& p) {
-  if (!isLive() || busy_ || !fieldsVisible_) return;
-  submit(u, e, p);
+  if (takesInput()) submit(u, e, p);
 }
 
 void RegisterController::submit(const QString& username, const QString& email, const QString& password) {
@@ -117,13 +94,7 @@ void RegisterController::submit(const QString& username, const QString& email, c
           app().setBackendId(id);
           saveTable::saveTable(id, QStringLiteral("bkId.json"));
         }
-        const QJsonObject entity = reply.value(QStringLiteral("EntityToken")).toObject().value(QStringLiteral("Entity")).toObject();
-        if (entity.contains(QStringLiteral("Id"))) app().setTitlePlayerId(entity.value(QStringLiteral("Id")).toString());
-        if (reply.contains(QStringLiteral("SessionTicket"))) {
-          const QString ticket = reply.value(QStringLiteral("SessionTicket")).toString();
-          app().setSessionTicket(ticket);
-          saveTable::saveTable(ticket, QStringLiteral("sessionTicket.json"));
-        }
+        login::applySession(reply);
         auto finish = [self] {
           if (!self || !self->isLive()) return;
           const OnDone callback = std::exchange(self->onDone_, {});
@@ -145,18 +116,9 @@ void RegisterController::submit(const QString& username, const QString& email, c
 }
 
 void RegisterController::policyPressed() {
-  if (!isLive() || busy_) return;
+  if (!takesTouches()) return;
   sfx::play(QStringLiteral("button"));
   instructions::show(instance(), QStringLiteral("privatePolicy.html"));
-}
-
-void RegisterController::closePressed() {
-  if (!isLive() || busy_) return;
-  sfx::play(QStringLiteral("button"));
-  const OnDone callback = std::exchange(onDone_, {});
-  closeInstance();
-  emit keyboardHidden();
-  if (callback) callback(std::nullopt);
 }
 
 QRectF RegisterController::tapOutsideArea() const {
@@ -165,12 +127,8 @@ QRectF RegisterController::tapOutsideArea() const {
   return popupKit::centredRect(QPointF(item->width() / 2, app().yOffset() + 405), 500, 780);
 }
 
-void RegisterController::tappedOutside() {
-  if (busy_) return;
-  const OnDone callback = std::exchange(onDone_, {});
-  if (callback) callback(std::nullopt);
-  emit keyboardHidden();
-  closeInstance();
+void RegisterController::reportCancel() {
+  if (const OnDone callback = std::exchange(onDone_, {})) callback(std::nullopt);
 }
 
 void show(QQuickItem* view, OnDone onDone) {

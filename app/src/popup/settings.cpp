@@ -1,6 +1,5 @@
 #include "src/popup/settings.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 #include <QUrlQuery>
 
@@ -22,18 +21,12 @@ popupKit::Slot& slot() {
   static popupKit::Slot s;
   return s;
 }
-MailOpener defaultOpener() {
-  return [](const QUrl& url) { QDesktopServices::openUrl(url); };
-}
-MailOpener& opener() {
-  static MailOpener o = defaultOpener();
-  return o;
-}
+popupKit::UrlHandOff mailer;
 bool soundIsOff(const QVariant& stored) { return sfx::volumeFromSetting(stored) == 0; }
 enum Item { Sound, Wallpaper, Decks, Blocked, Support, Rules, Policy, Conduct, Logout, Delete };
 }  // namespace
 
-void setMailOpener(MailOpener o) { opener() = o ? std::move(o) : defaultOpener(); }
+void setMailOpener(MailOpener o) { mailer.set(std::move(o)); }
 
 QUrl supportMail(const QString& playerId) {
   QUrl url;
@@ -96,7 +89,7 @@ void SettingsController::runItem(int index) {
     case Wallpaper: wallpaper::show(g, [] {}); break;
     case Decks: deck::show(g, [] {}); break;
     case Blocked: playerBlocked::show(g, {}); break;
-    case Support: opener()(supportMail(playerId_)); break;
+    case Support: mailer.open(supportMail(playerId_)); break;
     case Rules: instructions::show(g, std::nullopt); break;
     case Policy: instructions::show(g, QStringLiteral("privatePolicy.html")); break;
     case Conduct: instructions::show(g, QStringLiteral("coc.html")); break;

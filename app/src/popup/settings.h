@@ -21,7 +21,7 @@ QQuickItem* group();
 // The support mail's address: a mailto: with subject and body.
 QUrl supportMail(const QString& playerId);
 // Opens a mailto: address in the platform's mail composer (QDesktopServices by default).
-using MailOpener = std::function<void(const QUrl&)>;
+using MailOpener = popupKit::UrlOpener;
 void setMailOpener(MailOpener opener);
 // Logout and a completed deletion: the stored account files, then the slots.
 void clearSignedIn();

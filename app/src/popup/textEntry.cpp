@@ -1,8 +1,6 @@
 #include "src/popup/textEntry.h"
 
-#include <QPointer>
-
-#include "src/popup/alertMessage.h"
+#include "src/popup/kit/fieldPopup.h"
 #include "src/scripts/helper.h"
 #include "src/scripts/sfx.h"
 
@@ -69,16 +67,12 @@ void TextEntryController::submit(const QString& text) {
   setFieldVisible(false);
   emit focusRequested(false);
   if (!accepts(text, minLen_, maxLen_)) {
-    sfx::play(QStringLiteral("error"));
-    QPointer<TextEntryController> self(this);
-    // The box stands inside the prompt; the field (drawn above everything on phones)
-    // stays hidden until it closes.
-    alertMessage::show(instance(), QStringLiteral("Error"), refusalText(minLen_, maxLen_), QStringLiteral("Okay"),
-                       std::nullopt, [self](std::optional<QString>) {
-                         if (!self || !self->isLive()) return;
-                         self->setFieldVisible(true);
-                         emit self->focusRequested(true);
-                       });
+    // The box stands inside the prompt; the field comes back with the focus when it closes.
+    popupKit::refuseOverFields(this, instance(), QStringLiteral("Error"), refusalText(minLen_, maxLen_),
+                               [this](bool shown) {
+                                 setFieldVisible(shown);
+                                 emit focusRequested(shown);
+                               });
     return;
   }
   const OnDone callback = onDone_;

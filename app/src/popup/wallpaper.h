@@ -4,34 +4,20 @@
 #include <QQuickItem>
 #include <functional>
 
-#include "src/popup/kit/popupKit.h"
+#include "src/popup/kit/tilePicker.h"
 
 namespace wallpaper {
-using OnClose = std::function<void()>;
+using OnClose = popupKit::TilePicker::OnClose;
 void show(QQuickItem* view, OnClose onClose);
 void remove();
 QQuickItem* group();
 
-class WallpaperController : public popupKit::PopupController {
+class WallpaperController : public popupKit::TilePicker {
   Q_OBJECT
-  Q_PROPERTY(int pressed READ pressed NOTIFY pressedChanged)
  public:
-  explicit WallpaperController(OnClose onClose) : onClose_(std::move(onClose)) {}
-  int pressed() const { return pressed_; }
-  Q_INVOKABLE void rowPressed(int n);
-  Q_INVOKABLE void rowCancelled();
-  Q_INVOKABLE void rowReleased(int n, qreal sx, qreal sy, qreal ex, qreal ey, bool inside);
-  Q_INVOKABLE void closePressed();
-
- signals:
-  void pressedChanged();
+  explicit WallpaperController(OnClose onClose) : TilePicker(9, std::move(onClose)) {}
 
  protected:
-  QRectF tapOutsideArea() const override;
-  void tappedOutside() override;
-
- private:
-  OnClose onClose_;
-  int pressed_ = 0;
+  void picked(int number) override;
 };
 }  // namespace wallpaper

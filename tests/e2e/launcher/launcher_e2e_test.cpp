@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "accountStart.h"
 #include "common/serviceHooks.h"
 #include "platform/backend/backendClient.h"
 #include "relay/relayServer.h"
@@ -64,19 +65,7 @@ class LauncherE2e : public ::testing::Test {
     auto& c = backend::BackendClient::instance();
     c.setBackendUrl(services->backendUrl());
     c.setFunctionsUrl(services->functionsUrl());
-    saveTable::setFolder(dir.path());
-    saveTable::setCredentialService(QStringLiteral("corvane-launcher-e2e-%1").arg(QCoreApplication::applicationPid()));
-    saveTable::saveCredential(QVariant(), "pwd.json");
-    auto& app = AppState::instance();
-    app.setBackendId({});
-    app.setTitlePlayerId({});
-    app.setSessionTicket({});
-    app.setUsername({});
-    app.setHighScore(0);
-    app.setShadowBan({});
-    app.setClan({});
-    app.setFriendList({});
-    app.setBlockList({});
+    launcherTest::useFreshAccount(dir.path(), QStringLiteral("corvane-launcher-e2e"));
     h = std::make_unique<corvane::testing::QuickHarness>();
     corvane::SceneManager::instance().setTopLayer(h->view());
     QString nameServer = services->nameServer();
@@ -102,9 +91,7 @@ class LauncherE2e : public ::testing::Test {
     popupTest::flushDeletes();
     corvane::SceneManager::instance().setTopLayer(nullptr);
     h.reset();
-    saveTable::saveCredential(QVariant(), "pwd.json");
-    saveTable::setFolder({});
-    saveTable::setCredentialService({});
+    launcherTest::leaveFreshAccount();
   }
 
   // The room and chat clients the launcher drives, pointed at `nameServer`.
@@ -175,13 +162,7 @@ class LauncherE2e : public ::testing::Test {
     h->tap(item);
     QCoreApplication::processEvents();
   }
-  void setText(QQuickItem* g, const QString& field, const QString& text) {
-    QQuickItem* input = h->find(field + "Input", g);
-    ASSERT_NE(input, nullptr) << qPrintable(field);
-    input->setProperty("text", text);
-    QMetaObject::invokeMethod(input, "textEdited");
-    QCoreApplication::processEvents();
-  }
+  void setText(QQuickItem* g, const QString& field, const QString& text) { launcherTest::typeInto(*h, g, field, text); }
   bool wait(const std::function<bool()>& cond, int ms = 20000) { return h->waitFor(cond, ms); }
   bool arrivedHome() {
     return wait([&] { return !scenes.isEmpty(); }) && scenes.back().first == "src/scenes/home";

@@ -5,6 +5,7 @@
 
 #include "platform/backend/backendClient.h"
 
+#include "accountStart.h"
 #include "launcherTestSupport.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
@@ -34,14 +35,7 @@ class AccountPopups : public LauncherFixture {
     popupTest::finishEntrance(login::group());
     return login::group();
   }
-  void setText(QQuickItem* g, const QString& field, const QString& text) {
-    QQuickItem* input = h->find(field + "Input", g);
-    ASSERT_NE(input, nullptr) << qPrintable(field);
-    input->setProperty("text", text);
-    // The popups listen to edits, as a keyboard makes them.
-    QMetaObject::invokeMethod(input, "textEdited");
-    QCoreApplication::processEvents();
-  }
+  void setText(QQuickItem* g, const QString& field, const QString& text) { typeInto(*h, g, field, text); }
   QString fieldText(QQuickItem* g, const QString& field) {
     return h->find(field + "Input", g)->property("text").toString();
   }

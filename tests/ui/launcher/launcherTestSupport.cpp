@@ -1,5 +1,7 @@
 #include "launcherTestSupport.h"
 
+#include "accountStart.h"
+
 #include <QCoreApplication>
 
 #include "platform/backend/backendClient.h"
@@ -12,19 +14,7 @@
 namespace launcherTest {
 
 void LauncherFixture::SetUp() {
-  saveTable::setFolder(dir.path());
-  saveTable::setCredentialService(QStringLiteral("corvane-launcher-ui-test-%1").arg(QCoreApplication::applicationPid()));
-  saveTable::saveCredential(QVariant(), QStringLiteral("pwd.json"));
-  auto& app = corvane::AppState::instance();
-  app.setBackendId({});
-  app.setTitlePlayerId({});
-  app.setSessionTicket({});
-  app.setUsername({});
-  app.setHighScore(0);
-  app.setShadowBan({});
-  app.setClan({});
-  app.setFriendList({});
-  app.setBlockList({});
+  useFreshAccount(dir.path(), QStringLiteral("corvane-launcher-ui-test"));
   h = std::make_unique<corvane::testing::QuickHarness>();
   corvane::SceneManager::instance().setTopLayer(h->view());
   backend = std::make_unique<FakeBackend>();
@@ -51,7 +41,6 @@ void LauncherFixture::SetUp() {
 
 void LauncherFixture::TearDown() {
   corvane::LauncherScene::setLinks({});
-  saveTable::saveCredential(QVariant(), QStringLiteral("pwd.json"));
   loader::remove();
   alertMessage::remove();
   if (scene) scene->deleteLater();
@@ -60,8 +49,7 @@ void LauncherFixture::TearDown() {
   corvane::SceneManager::instance().setTopLayer(nullptr);
   h.reset();
   backend.reset();
-  saveTable::setFolder({});
-  saveTable::setCredentialService({});
+  leaveFreshAccount();
 }
 
 void LauncherFixture::storeCredentials(const QString& email, const QString& password, const QString& username) {

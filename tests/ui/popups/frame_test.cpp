@@ -10,15 +10,8 @@ using corvane::testing::QuickHarness;
 using namespace popupTest;
 
 namespace {
-struct Picks {
-  QList<std::optional<int>> got;
-  bool openDuringCallback = false;
-  frame::OnPick callback() {
-    return [this](std::optional<int> i) {
-      got << i;
-      openDuringCallback = frame::group() != nullptr;
-    };
-  }
+struct Picks : Reports<std::optional<int>> {
+  Picks() : Reports(frame::group) {}
 };
 }  // namespace
 

@@ -12,15 +12,8 @@ using namespace popupTest;
 using messageScroll::NoteItem;
 
 namespace {
-struct Closes {
-  QList<std::optional<bool>> got;
-  bool openDuringCallback = false;
-  messageScroll::OnClose callback() {
-    return [this](std::optional<bool> d) {
-      got << d;
-      openDuringCallback = messageScroll::group() != nullptr;
-    };
-  }
+struct Closes : Reports<std::optional<bool>> {
+  Closes() : Reports(messageScroll::group) {}
 };
 
 NoteItem news() {

@@ -11,15 +11,8 @@ using corvane::testing::QuickHarness;
 using namespace popupTest;
 
 namespace {
-struct Picks {
-  QList<std::optional<QString>> got;
-  bool openDuringCallback = false;
-  pickerScroll::OnPick callback() {
-    return [this](std::optional<QString> o) {
-      got << o;
-      openDuringCallback = pickerScroll::group() != nullptr;
-    };
-  }
+struct Picks : Reports<std::optional<QString>> {
+  Picks() : Reports(pickerScroll::group) {}
 };
 
 QQuickItem* openPicker(QuickHarness& h, const QStringList& options, Picks& picks,

@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QQuickItem>
 #include <QStringList>
+#include <functional>
 
 #include "quickHarness.h"
 
@@ -28,5 +29,24 @@ void drag(corvane::testing::QuickHarness& h, QPointF from, QPointF to);
 QPointF centreOf(QQuickItem* item);
 // Every visible text under `item`.
 QStringList visibleTexts(corvane::testing::QuickHarness& h, QQuickItem* item);
+
+// Records what a popup reports through its callback, and whether the popup (its module's
+// group()) was still open while it reported.
+template <class Outcome>
+class Reports {
+ public:
+  explicit Reports(QQuickItem* (*group)()) : group_(group) {}
+  std::function<void(Outcome)> callback() {
+    return [this](Outcome o) {
+      got << o;
+      openDuringCallback = group_() != nullptr;
+    };
+  }
+  QList<Outcome> got;
+  bool openDuringCallback = false;
+
+ private:
+  QQuickItem* (*group_)();
+};
 
 }  // namespace popupTest

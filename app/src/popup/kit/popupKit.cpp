@@ -3,6 +3,7 @@
 #include "src/scenes/sceneManager.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -120,6 +121,11 @@ QString cutToBytes(const QString& text, int maxBytes) {
 QString shorten(const QString& text, int maxBytes) {
   if (byteLength(text) <= maxBytes) return text;
   return cutToBytes(text, maxBytes) + QStringLiteral("...");
+}
+
+void UrlHandOff::open(const QUrl& url) const {
+  if (opener_) opener_(url);
+  else QDesktopServices::openUrl(url);
 }
 
 }  // namespace popupKit

@@ -16,7 +16,9 @@
 #include <QQuickItem>
 #include <QRectF>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
+#include <functional>
 
 class QQmlEngine;
 
@@ -66,6 +68,19 @@ QString shorten(const QString& text, int maxBytes);
 
 // Byte length of the text as UTF-8.
 int byteLength(const QString& text);
+
+// Where a popup hands an outside address (a web page, a mail to write): the device's
+// browser or mail composer, unless a test put a recorder in their place.
+using UrlOpener = std::function<void(const QUrl&)>;
+class UrlHandOff {
+ public:
+  void open(const QUrl& url) const;
+  // An empty opener gives the address to the device again.
+  void set(UrlOpener opener) { opener_ = std::move(opener); }
+
+ private:
+  UrlOpener opener_;
+};
 
 }  // namespace popupKit
 
