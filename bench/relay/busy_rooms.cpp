@@ -9,12 +9,9 @@
 // sends a table-sized event 2 times a second, each at its own phase, until stdin closes.
 // Then it prints the delivery latency inside its own rooms (send to arrival at every actor,
 // the sender included) and exits.
-#include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QCborMap>
-#include <QCborValue>
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
@@ -28,25 +25,13 @@
 #include <vector>
 
 #include "relay/wire.h"
+#include "tableActors.h"
 
 namespace {
 
+using namespace corvane::bench;
 using corvane::relay::decodeFrame;
 using corvane::relay::encodeFrame;
-
-qint64 monoNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-void raiseFdLimit() {
-  rlimit r{};
-  if (getrlimit(RLIMIT_NOFILE, &r) == 0) {
-    r.rlim_cur = r.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &r);
-  }
-}
 
 struct Account {
   QString user, ticket;
@@ -110,16 +95,11 @@ void findRoomServer(const Setup& s, const QString& probeRoom, std::function<void
   lookup->open(s.nameServer);
 }
 
-struct Client {
-  std::unique_ptr<QWebSocket> socket;
-  bool joined = false;
-};
-
 struct Load {
   const Setup& setup;
   int first, count;
   QUrl roomServer;
-  std::vector<std::unique_ptr<Client>> clients;
+  std::vector<std::unique_ptr<TableActor>> clients;
   std::vector<qint64> due;
   std::vector<quint32> samples;  // microseconds
   int joined = 0;
@@ -129,67 +109,31 @@ struct Load {
   void open(int room, int seat) {
     const int rooms = std::max<int>(1, int(setup.accounts.size()) / 4);
     const Account& a = setup.accounts[size_t((room % rooms) * 4 + seat)];
-    auto c = std::make_unique<Client>();
-    c->socket = std::make_unique<QWebSocket>();
-    Client* cp = c.get();
-    QObject::connect(cp->socket.get(), &QWebSocket::connected, [this, cp, a] {
-      cp->socket->sendBinaryMessage(encodeFrame(QStringLiteral("auth"), authFrame(setup, a)));
-    });
+    auto c = std::make_unique<TableActor>();
+    TableActor* cp = c.get();
     QObject::connect(cp->socket.get(), &QWebSocket::disconnected, [this, cp] {
       if (cp->joined && !stopped) fail(QStringLiteral("a busy-room connection closed"));
     });
-    QObject::connect(cp->socket.get(), &QWebSocket::binaryMessageReceived,
-                     [this, cp, room, seat, a](const QByteArray& bytes) {
-                       auto f = decodeFrame(bytes);
-                       if (!f) return;
-                       if (f->kind == QLatin1String("ev")) {
-                         const qint64 sent = f->body.value(QStringLiteral("data")).toMap()
-                                                 .value(QStringLiteral("ns")).toInteger();
-                         if (running && sent >= measureFrom) samples.push_back(quint32((monoNs() - sent) / 1000));
-                       } else if (f->kind == QLatin1String("authOk")) {
-                         QCborMap b;
-                         b.insert(QStringLiteral("req"), 1);
-                         b.insert(QStringLiteral("name"), QStringLiteral("busy-%1").arg(room));
-                         b.insert(QStringLiteral("actorName"), QStringLiteral("Busy%1").arg(seat + 1));
-                         if (seat == 0) {
-                           b.insert(QStringLiteral("max"), 4);
-                           cp->socket->sendBinaryMessage(encodeFrame(QStringLiteral("create"), b));
-                         } else {
-                           cp->socket->sendBinaryMessage(encodeFrame(QStringLiteral("join"), b));
-                         }
-                       } else if (f->kind == QLatin1String("joined")) {
-                         cp->joined = true;
-                         ++joined;
-                       } else if (f->kind == QLatin1String("res") || f->kind == QLatin1String("err")) {
-                         fail(QStringLiteral("refused: ") + f->body.value(QStringLiteral("msg")).toString());
-                       }
-                     });
-    cp->socket->open(roomServer);
+    cp->onEvent = [this](qint64 sent) {
+      if (running && sent >= measureFrom) samples.push_back(quint32((monoNs() - sent) / 1000));
+    };
+    cp->onJoined = [this] { ++joined; };
+    cp->onRefused = [](const QString& msg) { fail(QStringLiteral("refused: ") + msg); };
+    cp->open(roomServer, authFrame(setup, a), QStringLiteral("busy-%1").arg(room), QStringLiteral("Busy%1").arg(seat + 1),
+             seat == 0);
     clients.push_back(std::move(c));
   }
 
   void tick() {
     if (!running || stopped) return;
-    const qint64 now = monoNs();
-    for (size_t i = 0; i < clients.size(); ++i) {
-      if (now < due[i]) continue;
-      due[i] += 500000000LL;
-      QCborMap data;
-      data.insert(QStringLiteral("ns"), monoNs());
-      data.insert(QStringLiteral("card"), 23);
-      data.insert(QStringLiteral("player"), int(i % 4) + 1);
-      QCborMap ev;
-      ev.insert(QStringLiteral("code"), 106);
-      ev.insert(QStringLiteral("data"), data);
-      clients[i]->socket->sendBinaryMessage(encodeFrame(QStringLiteral("ev"), ev));
-    }
+    sendDueEvents(clients, due, monoNs());
   }
 
   void report() {
     std::sort(samples.begin(), samples.end());
-    auto pct = [&](double p) { return samples.empty() ? 0.0 : samples[size_t(p * double(samples.size() - 1))] / 1000.0; };
     printf("busy rooms %d..%d joined %d deliveries %zu p50 %.3f ms p99 %.3f ms max %.3f ms\n", first,
-           first + count - 1, joined, samples.size(), pct(0.5), pct(0.99), samples.empty() ? 0.0 : samples.back() / 1000.0);
+           first + count - 1, joined, samples.size(), percentileMs(samples, 0.5), percentileMs(samples, 0.99),
+           percentileMs(samples, 1.0));
     fflush(stdout);
   }
 };

@@ -10,12 +10,8 @@
 //       through several ping rounds, and reports how many the relay still holds and its memory.
 //
 // Internal modes: --serve (the relay process) and --worker (a share of the clients).
-#include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <QCborMap>
-#include <QCborValue>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -31,28 +27,15 @@
 #include "relay/epollDispatcher.h"
 #include "relay/relayServer.h"
 #include "relay/wire.h"
+#include "tableActors.h"
 
 namespace {
 
-using corvane::relay::decodeFrame;
+using namespace corvane::bench;
 using corvane::relay::encodeFrame;
 
 const QString kApp = QStringLiteral("8c1d7e52-0b7a-4c6f-9a35-2f6b4e1d9c01");
 const QString kChat = QStringLiteral("8c1d7e52-0b7a-4c6f-9a35-2f6b4e1d9c02");
-
-qint64 monoNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-void raiseFdLimit() {
-  rlimit r{};
-  if (getrlimit(RLIMIT_NOFILE, &r) == 0) {
-    r.rlim_cur = r.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &r);
-  }
-}
 
 // The bench's own check: the ticket of a user is "bench-" + its id.
 class BenchAuthority : public corvane::services::SessionAuthority {
@@ -87,12 +70,6 @@ int serve() {
   return QCoreApplication::exec();
 }
 
-struct Client {
-  std::unique_ptr<QWebSocket> socket;
-  QString user;
-  bool joined = false;
-};
-
 QCborMap authFrame(const QString& user) {
   QCborMap a;
   a.insert(QStringLiteral("app"), kApp);
@@ -105,7 +82,7 @@ QCborMap authFrame(const QString& user) {
 // One worker: rooms [first, first + count), four actors each.
 int worker(quint16 roomPort, int first, int count, qint64 startNs, int seconds, const QString& out) {
   raiseFdLimit();
-  std::vector<std::unique_ptr<Client>> clients;
+  std::vector<std::unique_ptr<TableActor>> clients;
   std::vector<quint32> samples;
   samples.reserve(size_t(count) * 4 * 4 * 2 * seconds);
   const qint64 measureFrom = startNs + 1000000000LL;
@@ -113,41 +90,15 @@ int worker(quint16 roomPort, int first, int count, qint64 startNs, int seconds, 
   int joined = 0;
   const QUrl url(QStringLiteral("ws://127.0.0.1:%1").arg(roomPort));
   auto open = [&](int room, int seat) {
-    auto c = std::make_unique<Client>();
-    c->socket = std::make_unique<QWebSocket>();
-    c->user = QStringLiteral("r%1s%2").arg(room).arg(seat);
-    Client* cp = c.get();
-    QObject::connect(cp->socket.get(), &QWebSocket::connected, [cp] {
-      cp->socket->sendBinaryMessage(encodeFrame(QStringLiteral("auth"), authFrame(cp->user)));
-    });
-    QObject::connect(cp->socket.get(), &QWebSocket::binaryMessageReceived,
-                     [&, cp, room, seat](const QByteArray& bytes) {
-                       auto f = decodeFrame(bytes);
-                       if (!f) return;
-                       if (f->kind == QLatin1String("ev")) {
-                         const qint64 now = monoNs();
-                         const qint64 sent = f->body.value(QStringLiteral("data")).toMap()
-                                                 .value(QStringLiteral("ns")).toInteger();
-                         if (sent >= measureFrom && now <= endNs) samples.push_back(quint32((now - sent) / 1000));
-                       } else if (f->kind == QLatin1String("authOk")) {
-                         QCborMap b;
-                         b.insert(QStringLiteral("req"), 1);
-                         b.insert(QStringLiteral("name"), QStringLiteral("bench-%1").arg(room));
-                         b.insert(QStringLiteral("actorName"), cp->user);
-                         if (seat == 0) {
-                           b.insert(QStringLiteral("max"), 4);
-                           cp->socket->sendBinaryMessage(encodeFrame(QStringLiteral("create"), b));
-                         } else {
-                           cp->socket->sendBinaryMessage(encodeFrame(QStringLiteral("join"), b));
-                         }
-                       } else if (f->kind == QLatin1String("joined")) {
-                         cp->joined = true;
-                         ++joined;
-                       } else if (f->kind == QLatin1String("res") || f->kind == QLatin1String("err")) {
-                         fprintf(stderr, "refused: %s\n", qPrintable(f->body.value(QStringLiteral("msg")).toString()));
-                       }
-                     });
-    cp->socket->open(url);
+    auto c = std::make_unique<TableActor>();
+    c->onEvent = [&](qint64 sent) {
+      const qint64 now = monoNs();
+      if (sent >= measureFrom && now <= endNs) samples.push_back(quint32((now - sent) / 1000));
+    };
+    c->onJoined = [&] { ++joined; };
+    c->onRefused = [](const QString& msg) { fprintf(stderr, "refused: %s\n", qPrintable(msg)); };
+    const QString user = QStringLiteral("r%1s%2").arg(room).arg(seat);
+    c->open(url, authFrame(user), QStringLiteral("bench-%1").arg(room), user, seat == 0);
     clients.push_back(std::move(c));
   };
   // Creators first, then the others once their room exists; a few at a time.
@@ -182,18 +133,7 @@ int worker(quint16 roomPort, int first, int count, qint64 startNs, int seconds, 
       return;
     }
     if (now > endNs) return;
-    for (size_t i = 0; i < clients.size(); ++i) {
-      if (!clients[i]->joined || now < due[i]) continue;
-      due[i] += 500000000LL;
-      QCborMap data;
-      data.insert(QStringLiteral("ns"), monoNs());
-      data.insert(QStringLiteral("card"), 23);
-      data.insert(QStringLiteral("player"), int(i % 4) + 1);
-      QCborMap ev;
-      ev.insert(QStringLiteral("code"), 106);
-      ev.insert(QStringLiteral("data"), data);
-      clients[i]->socket->sendBinaryMessage(encodeFrame(QStringLiteral("ev"), ev));
-    }
+    sendDueEvents(clients, due, now);
   });
   tick.start(1);
   return QCoreApplication::exec();
@@ -277,10 +217,9 @@ int rooms(const QString& self, int n, int seconds, int workers) {
     all.insert(all.end(), v, v + b.size() / sizeof(quint32));
   }
   std::sort(all.begin(), all.end());
-  auto pct = [&](double p) { return all.empty() ? 0.0 : all[size_t(p * double(all.size() - 1))] / 1000.0; };
   const double cpu = double(cpu1 - cpu0) / double(sysconf(_SC_CLK_TCK)) / window * 100.0;
   printf("rooms %d clients %d connections-held %d deliveries %zu p50 %.3f ms p99 %.3f ms max %.3f ms relay-cpu %.1f %% rss %lld kB\n",
-         n, n * 4, held, all.size(), pct(0.5), pct(0.99), all.empty() ? 0.0 : all.back() / 1000.0, cpu,
+         n, n * 4, held, all.size(), percentileMs(all, 0.5), percentileMs(all, 0.99), percentileMs(all, 1.0), cpu,
          rssKb(relay.proc.processId()));
   relay.proc.kill();
   relay.proc.waitForFinished();

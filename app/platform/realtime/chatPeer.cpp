@@ -6,12 +6,6 @@
 namespace corvane::platform::realtime {
 
 namespace {
-template <class F, class... A>
-void call(const F& slot, const A&... args) {
-  if (!slot) return;
-  F copy = slot;
-  copy(args...);
-}
 QMap<QString, bool> flags(const QCborMap& m) {
   QMap<QString, bool> out;
   for (auto it = m.begin(); it != m.end(); ++it) out.insert(it.key().toString(), it.value().toBool());
@@ -21,37 +15,12 @@ QMap<QString, bool> flags(const QCborMap& m) {
 
 ChatPeer::ChatPeer(const QString& serverAddress, const QString& appId, const QString& appVersion,
                    QObject* parent)
-    : QObject(parent), serverAddress_(serverAddress), appId_(appId), appVersion_(appVersion) {}
-
-ChatPeer::~ChatPeer() { dropLink(); }
-
-void ChatPeer::setState(int state) {
-  state_ = state;
-  call(onStateChange, state);
-}
-
-void ChatPeer::fail(int code, const QString& message) {
-  dropLink();
-  subscribed_.clear();
-  setState(ChatError);
-  call(onError, code, message);
-}
-
-void ChatPeer::openLink(Role role, const QUrl& url) {
-  dropLink();
-  role_ = role;
-  authenticated_ = false;
-  link_ = new RelayLink(url, RelayLink::authRecord(appId_, appVersion_, userId_, ticket_, region_), this);
-}
-
-void ChatPeer::dropLink() { RelayLink::release(link_); }
+    : RelayPeer(serverAddress, appId, appVersion, Role::Chat, parent) {}
 
 void ChatPeer::connectToChatRegion(const QString& region) {
-  if (state_ != ChatIdle && state_ != ChatError && state_ != ChatDisconnected) return;
-  region_ = region;
+  if (!mayConnect()) return;
   subscribed_.clear();
-  openLink(Role::Names, QUrl(serverAddress_));
-  setState(ChatLocatingRegion);
+  lookUpRegion(region);
 }
 
 bool ChatPeer::subscribe(const QStringList& channels, const SubscribeOptions& options) {
@@ -89,51 +58,9 @@ void ChatPeer::disconnect() {
   if (state_ != ChatDisconnected) setState(ChatDisconnected);
 }
 
-void ChatPeer::reset() {
-  disconnect();
-  state_ = ChatIdle;
-}
+void ChatPeer::authenticated() { setState(ChatConnected); }
 
-void ChatPeer::service() {
-  RelayLink::Item item;
-  while (link_ && link_->take(&item)) handle(item);
-}
-
-void ChatPeer::handle(const RelayLink::Item& item) {
-  using namespace ChatServiceError;
-  const bool names = role_ == Role::Names;
-  switch (item.what) {
-    case RelayLink::Happening::Opened:
-      if (names) setState(ChatRegionLocated);
-      return;
-    case RelayLink::Happening::ConnectFailed:
-      return fail(names ? RegionLookupConnectFailed : ChatConnectFailed, item.message);
-    case RelayLink::Happening::TimedOut:
-      return fail(names ? RegionLookupTimeout : ChatTimeout, item.message);
-    case RelayLink::Happening::Closed:
-      return fail(names ? RegionLookupConnectClosed : ChatConnectClosed,
-                  item.message.isEmpty() ? QStringLiteral("the server closed the connection") : item.message);
-    case RelayLink::Happening::Frame:
-      break;
-  }
-  const QCborMap& f = item.frame;
-  const QString kind = f.value(QStringLiteral("t")).toString();
-  if (kind == QLatin1String("err")) {
-    const QString msg = f.value(QStringLiteral("msg")).toString();
-    if (!authenticated_) return fail(names ? RegionLookupAuthFailed : ChatAuthFailed, msg);
-    return fail(names ? RegionLookupConnectClosed : ChatConnectClosed, msg);
-  }
-  if (kind == QLatin1String("authOk")) {
-    authenticated_ = true;
-    if (names) {
-      openLink(Role::Chat, QUrl(f.value(QStringLiteral("addr")).toString()));
-      setState(ConnectingToChat);
-    } else {
-      setState(ChatConnected);
-    }
-    return;
-  }
-  if (names) return;
+void ChatPeer::frameArrived(const QString& kind, const QCborMap& f) {
   if (kind == QLatin1String("subscribed")) {
     const QMap<QString, bool> result = flags(f.value(QStringLiteral("result")).toMap());
     for (auto it = result.begin(); it != result.end(); ++it)

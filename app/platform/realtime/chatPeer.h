@@ -3,23 +3,20 @@
 // server; public channels, their history and published records. Handlers run only
 // inside service(), apart from the state reports of connectToChatRegion and disconnect.
 #include <QMap>
-#include <QObject>
-#include <QPointer>
 #include <QVariantMap>
-#include <functional>
 
-#include "platform/realtime/relayLink.h"
+#include "platform/realtime/relayPeer.h"
 
 namespace corvane::platform::realtime {
 
 enum ChatServiceState {
-  ChatError = -1,
-  ChatIdle = 0,
-  ChatLocatingRegion = 1,
-  ChatRegionLocated = 2,
-  ConnectingToChat = 3,
+  ChatError = PeerState::Error,
+  ChatIdle = PeerState::Idle,
+  ChatLocatingRegion = PeerState::LocatingRegion,
+  ChatRegionLocated = PeerState::RegionLocated,
+  ConnectingToChat = PeerState::ConnectingToService,
   ChatConnected = 4,
-  ChatDisconnected = 10,
+  ChatDisconnected = PeerState::Disconnected,
 };
 
 namespace ChatServiceError {
@@ -28,11 +25,7 @@ inline constexpr int ChatConnectFailed = 1002;
 inline constexpr int ChatConnectClosed = 1003;
 inline constexpr int ChatTimeout = 1004;
 inline constexpr int ChatAuthFailed = 1005;
-inline constexpr int RegionLookupError = 3001;
-inline constexpr int RegionLookupConnectFailed = 3002;
-inline constexpr int RegionLookupConnectClosed = 3003;
-inline constexpr int RegionLookupTimeout = 3004;
-inline constexpr int RegionLookupAuthFailed = 3005;
+using namespace RegionLookupFailure;
 }  // namespace ChatServiceError
 
 struct ChannelMessage {
@@ -44,51 +37,30 @@ struct SubscribeOptions {
   int historyLength = 0;
 };
 
-class ChatPeer : public QObject {
+class ChatPeer : public RelayPeer {
   Q_OBJECT
  public:
   ChatPeer(const QString& serverAddress, const QString& appId, const QString& appVersion,
            QObject* parent = nullptr);
-  ~ChatPeer() override;
 
-  std::function<void(int)> onStateChange;
-  std::function<void(int, const QString&)> onError;
   std::function<void(const QString&, const QList<ChannelMessage>&)> onChannelMessages;
   std::function<void(const QMap<QString, bool>&)> onSubscribed;
   std::function<void(const QMap<QString, bool>&)> onUnsubscribed;
 
-  void setUserId(const QString& userId) { userId_ = userId; }
   QString userId() const { return userId_; }
-  void setSessionTicket(const QString& ticket) { ticket_ = ticket; }
   void connectToChatRegion(const QString& region);
   bool subscribe(const QStringList& channels, const SubscribeOptions& options = {});
   bool unsubscribe(const QStringList& channels);
   bool publishMessage(const QString& channel, const QVariantMap& record);
   bool isChatConnected() const { return state_ == ChatConnected; }
   QMap<QString, bool> subscribedChannels() const { return subscribed_; }
-  int state() const { return state_; }
-  void disconnect();
-  void reset();
-  void service();
+  void disconnect() override;
 
  private:
-  enum class Role { Names, Chat };
-  void setState(int state);
-  void fail(int code, const QString& message);
-  void openLink(Role role, const QUrl& url);
-  void dropLink();
-  void handle(const RelayLink::Item& item);
+  void authenticated() override;
+  void frameArrived(const QString& kind, const QCborMap& f) override;
+  void linkFailed() override { subscribed_.clear(); }
 
-  QString serverAddress_;
-  QString appId_;
-  QString appVersion_;
-  QString region_;
-  QString userId_;
-  QString ticket_;
-  int state_ = ChatIdle;
-  Role role_ = Role::Names;
-  bool authenticated_ = false;
-  QPointer<RelayLink> link_;
   QMap<QString, bool> subscribed_;
 };
 

@@ -6,13 +6,6 @@
 namespace corvane::platform::realtime {
 
 namespace {
-// A handler may replace its own slot while it runs: call a copy.
-template <class F, class... A>
-void call(const F& slot, const A&... args) {
-  if (!slot) return;
-  F copy = slot;
-  copy(args...);
-}
 const QString kReq = QStringLiteral("req");
 }  // namespace
 
@@ -36,49 +29,16 @@ void JoinedRoom::setSuspendedPlayerTime(int ms) {
 
 RoomPeer::RoomPeer(const QString& serverAddress, const QString& appId, const QString& appVersion,
                    QObject* parent)
-    : QObject(parent), serverAddress_(serverAddress), appId_(appId), appVersion_(appVersion) {
+    : RelayPeer(serverAddress, appId, appVersion, Role::Matchmaking, parent) {
   room_.peer_ = this;
 }
 
-RoomPeer::~RoomPeer() { dropLink(); }
-
-void RoomPeer::setState(int state) {
-  state_ = state;
-  call(onStateChange, state);
-}
-
-int RoomPeer::errorBase() const {
-  switch (role_) {
-    case Role::Names: return 3000;
-    case Role::Matchmaking: return 1000;
-    case Role::Room: return 2000;
-  }
-  return 3000;
-}
-
-void RoomPeer::fail(int code, const QString& message) {
-  dropLink();
-  setState(Error);
-  call(onError, code, message);
-}
-
-void RoomPeer::openLink(Role role, const QUrl& url) {
-  dropLink();
-  role_ = role;
-  authenticated_ = false;
-  link_ = new RelayLink(url, RelayLink::authRecord(appId_, appVersion_, userId_, ticket_, region_), this);
-}
-
-void RoomPeer::dropLink() { RelayLink::release(link_); }
-
 void RoomPeer::connectToRegion(const QString& region) {
-  if (state_ != Idle && state_ != Error && state_ != Disconnected) return;
-  region_ = region;
+  if (!mayConnect()) return;
   actors_.clear();
   localNr_ = 0;
   master_ = 0;
-  openLink(Role::Names, QUrl(serverAddress_));
-  setState(LocatingRegion);
+  lookUpRegion(region);
 }
 
 void RoomPeer::setLocalActorProperty(const QString& key, const QVariant& value) {
@@ -180,76 +140,37 @@ void RoomPeer::disconnect() {
   if (state_ != Disconnected) setState(Disconnected);
 }
 
-void RoomPeer::reset() {
-  disconnect();
-  state_ = Idle;
+void RoomPeer::authenticated() {
+  if (role_ == Role::Matchmaking) {
+    setState(ConnectedToMatchmaking);
+    if (link_) link_->send(QStringLiteral("lobby"));
+    return;
+  }
+  setState(ConnectedToRoomServer);
+  if (!link_) return;
+  QCborMap body;
+  body.insert(kReq, pending_.req);
+  body.insert(QStringLiteral("name"), pending_.name);
+  body.insert(QStringLiteral("actorName"), actorName_);
+  body.insert(QStringLiteral("actorProps"), QCborMap::fromVariantMap(actorProps_));
+  if (pending_.create) {
+    const CreateRoomOptions& o = pending_.createOptions;
+    if (o.maxPlayers > 0) body.insert(QStringLiteral("max"), o.maxPlayers);
+    body.insert(QStringLiteral("props"), QCborMap::fromVariantMap(o.customGameProperties));
+    if (o.suspendedPlayerTime > 0) body.insert(QStringLiteral("ttl"), o.suspendedPlayerTime);
+    if (o.emptyRoomTime > 0) body.insert(QStringLiteral("emptyTtl"), o.emptyRoomTime);
+    link_->send(QStringLiteral("create"), body);
+  } else {
+    body.insert(QStringLiteral("rejoin"), pending_.joinOptions.rejoin);
+    if (!pending_.joinOptions.password.isEmpty())
+      body.insert(QStringLiteral("password"), pending_.joinOptions.password);
+    link_->send(QStringLiteral("join"), body);
+  }
 }
 
-void RoomPeer::service() {
-  RelayLink::Item item;
-  while (link_ && link_->take(&item)) handle(item);
-}
-
-void RoomPeer::handle(const RelayLink::Item& item) {
-  const int base = errorBase();
-  switch (item.what) {
-    case RelayLink::Happening::Opened:
-      if (role_ == Role::Names) setState(RegionLocated);
-      return;
-    case RelayLink::Happening::ConnectFailed:
-      return fail(base + 2, item.message);
-    case RelayLink::Happening::TimedOut:
-      return fail(base + 4, item.message);
-    case RelayLink::Happening::Closed:
-      return fail(base + 3, item.message.isEmpty() ? QStringLiteral("the server closed the connection")
-                                                   : item.message);
-    case RelayLink::Happening::Frame:
-      break;
-  }
-  const QString kind = item.frame.value(QStringLiteral("t")).toString();
-  if (kind == QLatin1String("err")) {
-    const QString msg = item.frame.value(QStringLiteral("msg")).toString();
-    return fail(authenticated_ ? base + 3 : base + 5, msg);
-  }
-  if (kind == QLatin1String("authOk")) {
-    authenticated_ = true;
-    switch (role_) {
-      case Role::Names:
-        matchmakingUrl_ = QUrl(item.frame.value(QStringLiteral("addr")).toString());
-        openLink(Role::Matchmaking, matchmakingUrl_);
-        setState(ConnectingToMatchmaking);
-        return;
-      case Role::Matchmaking:
-        setState(ConnectedToMatchmaking);
-        if (link_) link_->send(QStringLiteral("lobby"));
-        return;
-      case Role::Room: {
-        setState(ConnectedToRoomServer);
-        if (!link_) return;
-        QCborMap body;
-        body.insert(kReq, pending_.req);
-        body.insert(QStringLiteral("name"), pending_.name);
-        body.insert(QStringLiteral("actorName"), actorName_);
-        body.insert(QStringLiteral("actorProps"), QCborMap::fromVariantMap(actorProps_));
-        if (pending_.create) {
-          const CreateRoomOptions& o = pending_.createOptions;
-          if (o.maxPlayers > 0) body.insert(QStringLiteral("max"), o.maxPlayers);
-          body.insert(QStringLiteral("props"), QCborMap::fromVariantMap(o.customGameProperties));
-          if (o.suspendedPlayerTime > 0) body.insert(QStringLiteral("ttl"), o.suspendedPlayerTime);
-          if (o.emptyRoomTime > 0) body.insert(QStringLiteral("emptyTtl"), o.emptyRoomTime);
-          link_->send(QStringLiteral("create"), body);
-        } else {
-          body.insert(QStringLiteral("rejoin"), pending_.joinOptions.rejoin);
-          if (!pending_.joinOptions.password.isEmpty())
-            body.insert(QStringLiteral("password"), pending_.joinOptions.password);
-          link_->send(QStringLiteral("join"), body);
-        }
-        return;
-      }
-    }
-  }
-  if (role_ == Role::Room) return roomFrame(kind, item.frame);
-  if (role_ == Role::Matchmaking) return handleFrame(kind, item.frame);
+void RoomPeer::frameArrived(const QString& kind, const QCborMap& f) {
+  if (role_ == Role::Room) return roomFrame(kind, f);
+  handleFrame(kind, f);
 }
 
 RoomListEntry RoomPeer::entryFrom(const QCborMap& m) {
@@ -332,7 +253,7 @@ void RoomPeer::handleFrame(const QString& kind, const QCborMap& f) {
 }
 
 void RoomPeer::backToMatchmaking() {
-  openLink(Role::Matchmaking, matchmakingUrl_);
+  openLink(Role::Matchmaking, serviceUrl_);
   setState(ConnectingToMatchmaking);
 }
 

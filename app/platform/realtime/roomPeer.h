@@ -3,27 +3,24 @@
 // presence) and the room server. Network callbacks are queued and its handler slots
 // run only inside service(), apart from the reports an operation makes in its own call.
 #include <QMap>
-#include <QObject>
-#include <QPointer>
 #include <QVariantMap>
-#include <functional>
 
-#include "platform/realtime/relayLink.h"
+#include "platform/realtime/relayPeer.h"
 
 namespace corvane::platform::realtime {
 
 enum RoomClientState {
-  Error = -1,
-  Idle = 0,
-  LocatingRegion = 1,
-  RegionLocated = 2,
-  ConnectingToMatchmaking = 3,
+  Error = PeerState::Error,
+  Idle = PeerState::Idle,
+  LocatingRegion = PeerState::LocatingRegion,
+  RegionLocated = PeerState::RegionLocated,
+  ConnectingToMatchmaking = PeerState::ConnectingToService,
   ConnectedToMatchmaking = 4,
   InLobby = 5,
   ConnectingToRoomServer = 6,
   ConnectedToRoomServer = 7,
   InRoom = 8,
-  Disconnected = 10,
+  Disconnected = PeerState::Disconnected,
 };
 
 namespace RoomClientError {
@@ -37,11 +34,7 @@ inline constexpr int RoomServerConnectFailed = 2002;
 inline constexpr int RoomServerConnectClosed = 2003;
 inline constexpr int RoomServerTimeout = 2004;
 inline constexpr int RoomServerAuthFailed = 2005;
-inline constexpr int RegionLookupError = 3001;
-inline constexpr int RegionLookupConnectFailed = 3002;
-inline constexpr int RegionLookupConnectClosed = 3003;
-inline constexpr int RegionLookupTimeout = 3004;
-inline constexpr int RegionLookupAuthFailed = 3005;
+using namespace RegionLookupFailure;
 }  // namespace RoomClientError
 
 // The request codes that onRequestResult reports.
@@ -131,16 +124,12 @@ class JoinedRoom {
   RoomPeer* peer_ = nullptr;
 };
 
-class RoomPeer : public QObject {
+class RoomPeer : public RelayPeer {
   Q_OBJECT
  public:
   RoomPeer(const QString& serverAddress, const QString& appId, const QString& appVersion,
            QObject* parent = nullptr);
-  ~RoomPeer() override;
 
-  // Handler slots: one handler each; an installed handler replaces the previous one.
-  std::function<void(int)> onStateChange;
-  std::function<void(int, const QString&)> onError;
   std::function<void(const RoomMap&)> onRoomsListed;
   std::function<void(const RoomMap&, const RoomMap&, const RoomMap&, const RoomMap&)> onRoomsChanged;
   std::function<void(int, const QString&, const QList<LobbyCount>&)> onLobbyCounts;
@@ -153,17 +142,13 @@ class RoomPeer : public QObject {
   std::function<void(int, const QString&, int, const QVariantMap&)> onRequestResult;
 
   void connectToRegion(const QString& region);
-  void setUserId(const QString& userId) { userId_ = userId; }
   QString getUserId() const { return userId_; }
-  // The session ticket carried by every authentication with the user id.
-  void setSessionTicket(const QString& ticket) { ticket_ = ticket; }
   void setLocalActorName(const QString& name) { actorName_ = name; }
   QString localActorName() const { return actorName_; }
   void setLocalActorProperty(const QString& key, const QVariant& value);
   bool isConnectedToMatchmaking() const;
   bool isInLobby() const { return state_ == InLobby; }
   bool isInRoom() const { return state_ == InRoom; }
-  int state() const { return state_; }
   void createRoom(const QString& name = {}, const CreateRoomOptions& options = {});
   void joinRoom(const QString& name, const JoinRoomOptions& options = {});
   JoinedRoom& joinedRoom() { return room_; }
@@ -174,18 +159,12 @@ class RoomPeer : public QObject {
   void requestLobbyCounts();
   // Sends a table event to every actor of the room, the sender included; InRoom only.
   bool raiseEvent(int code, const QVariantMap& content);
-  void disconnect();
-  void reset();
-  void service();
+  void disconnect() override;
 
  private:
   friend class JoinedRoom;
-  enum class Role { Names, Matchmaking, Room };
-  void setState(int state);
-  void fail(int code, const QString& message);
-  void openLink(Role role, const QUrl& url);
-  void dropLink();
-  void handle(const RelayLink::Item& item);
+  void authenticated() override;
+  void frameArrived(const QString& kind, const QCborMap& f) override;
   void handleFrame(const QString& kind, const QCborMap& f);
   void roomFrame(const QString& kind, const QCborMap& f);
   void backToMatchmaking();
@@ -193,21 +172,9 @@ class RoomPeer : public QObject {
   void requestResult(int code, const QString& message, int request, const QVariantMap& params);
   static RoomListEntry entryFrom(const QCborMap& m);
   static RoomActor actorFrom(const QCborMap& m);
-  int errorBase() const;
 
-  QString serverAddress_;
-  QString appId_;
-  QString appVersion_;
-  QString region_;
-  QString userId_;
-  QString ticket_;
   QString actorName_;
   QVariantMap actorProps_;
-  int state_ = Idle;
-  Role role_ = Role::Names;
-  bool authenticated_ = false;
-  QPointer<RelayLink> link_;
-  QUrl matchmakingUrl_;
   qint64 nextReq_ = 1;
   // The create or join under way, from the matchmaking reply to the room's answer.
   struct Pending {

@@ -58,13 +58,27 @@ class OnlineTable : public BackendClientTest {
     d->client->setLocalActorName(name);
     d->client->setLocalActorProperty("avatar", int(devices.size()) + 3);
     d->client->setLocalActorProperty("id", d->id);
-    d->client->connectToRegion(QString::fromUtf8(corvane::relayRegion));
-    EXPECT_TRUE(runUntil([&] { return d->client->isInLobby(); }, 15000));
-    d->scene = std::make_unique<TableScene>();
-    d->scene->setClient(d->client.get());
+    EXPECT_TRUE(toLobby(*d));
     Device* raw = d.get();
     devices.push_back(std::move(d));
     return *raw;
+  }
+
+  // Connects the device's client to the lobby and gives it a fresh table scene.
+  static bool toLobby(Device& d) {
+    d.client->connectToRegion(QString::fromUtf8(corvane::relayRegion));
+    const bool inLobby = runUntil([&] { return d.client->isInLobby(); }, 15000);
+    d.scene = std::make_unique<TableScene>();
+    d.scene->setClient(d.client.get());
+    return inLobby;
+  }
+
+  // The device goes away as the app leaves a table: its scene hears nothing of it.
+  static void leave(Device& d) {
+    d.client->resetListners();
+    d.client->onActorInactive = {};
+    d.client->disconnect();
+    d.scene.reset();
   }
 
   static QVariantMap createRecord(int humans) {
@@ -116,6 +130,34 @@ class OnlineTable : public BackendClientTest {
     }, 15000));
   }
 
+  // The first device hosts a table of two humans that the second joins; played until dealt.
+  void playTwoUntilDealt() {
+    TableScene& host = *devices[0]->scene;
+    TableScene& guest = *devices[1]->scene;
+    ASSERT_TRUE(host.start(createRecord(2)));
+    ASSERT_TRUE(runUntil([&] { return host.seatList().size() == 3; }, 15000));
+    ASSERT_TRUE(guest.start(joinRecord(host.roomName())));
+    ASSERT_TRUE(runUntil([&] { return host.startVisible(); }, 15000));
+    host.startGameTapped();
+    ASSERT_TRUE(runUntil([&] {
+      playStep(host);
+      playStep(guest);
+      return guest.game() && int(guest.game()->state()) > int(MatchState::Dealt);
+    }, 60000));
+  }
+
+  // Every device plays on until each one's game is over.
+  bool playAllToTheEnd() {
+    return runUntil([&] {
+      bool all = true;
+      for (auto& d : devices) {
+        playStep(*d->scene);
+        all = all && d->scene->over();
+      }
+      return all;
+    }, 240000);
+  }
+
   QTemporaryDir data;
   std::vector<std::unique_ptr<Device>> devices;
 };
@@ -146,14 +188,7 @@ TEST_F(OnlineTable, FourHumansPlayAWholeGameAndEveryDeviceShowsTheSameResult) {
   EXPECT_FALSE(devices[0]->client->joinedRoom().isOpen);
   EXPECT_EQ(devices[0]->client->joinedRoom().suspendedPlayerTime, 30000);
 
-  ASSERT_TRUE(runUntil([&] {
-    bool all = true;
-    for (auto& d : devices) {
-      playStep(*d->scene);
-      all = all && d->scene->over();
-    }
-    return all;
-  }, 240000));
+  ASSERT_TRUE(playAllToTheEnd());
 
   const corvane::ScorePair hostScore = host.game()->score();
   const int winner = hostScore[0] >= 14 ? 1 : 2;
@@ -236,22 +271,13 @@ TEST_F(OnlineTable, ADroppedPlayerComesBackToItsSeatAndAnotherIsPlayedByTheCompu
   }, 120000));
 
   // Seat 3 drops and seat 4 drops for good.
-  for (int i : {2, 3}) {
-    Device& d = *devices[std::size_t(i)];
-    d.client->resetListners();
-    d.client->onActorInactive = {};
-    d.client->disconnect();
-    d.scene.reset();
-  }
+  for (int i : {2, 3}) leave(*devices[std::size_t(i)]);
   ASSERT_TRUE(runUntil([&] { return host.game()->seat(3).comp && host.game()->seat(4).comp; }, 15000));
   EXPECT_TRUE(devices[1]->scene->game()->seat(3).comp);
 
   // Seat 3 rejoins within the time-to-live: the same seat and the host's hand for it.
   Device& back = *devices[2];
-  back.client->connectToRegion(QString::fromUtf8(corvane::relayRegion));
-  ASSERT_TRUE(runUntil([&] { return back.client->isInLobby(); }, 15000));
-  back.scene = std::make_unique<TableScene>();
-  back.scene->setClient(back.client.get());
+  ASSERT_TRUE(toLobby(back));
   ASSERT_TRUE(back.scene->start(QVariantMap{{"searchGame", true}, {"name", host.roomName()}, {"rejoin", true}}));
   ASSERT_TRUE(runUntil([&] {
     playStep(host);
@@ -263,14 +289,7 @@ TEST_F(OnlineTable, ADroppedPlayerComesBackToItsSeatAndAnotherIsPlayedByTheCompu
   EXPECT_EQ(back.scene->game()->score(), host.game()->score());
 
   devices.erase(devices.begin() + 3);
-  ASSERT_TRUE(runUntil([&] {
-    bool all = true;
-    for (auto& d : devices) {
-      playStep(*d->scene);
-      all = all && d->scene->over();
-    }
-    return all;
-  }, 240000));
+  ASSERT_TRUE(playAllToTheEnd());
   for (auto& d : devices) EXPECT_EQ(d->scene->game()->score(), host.game()->score());
   EXPECT_TRUE(host.game()->seat(4).comp);
 }
@@ -278,24 +297,10 @@ TEST_F(OnlineTable, ADroppedPlayerComesBackToItsSeatAndAnotherIsPlayedByTheCompu
 TEST_F(OnlineTable, WhenTheHostLeavesTheOthersFinishOffline) {
   device("HlHost");
   device("HlGuest");
-  TableScene& host = *devices[0]->scene;
+  ASSERT_NO_FATAL_FAILURE(playTwoUntilDealt());
   TableScene& guest = *devices[1]->scene;
-  ASSERT_TRUE(host.start(createRecord(2)));
-  ASSERT_TRUE(runUntil([&] { return host.seatList().size() == 3; }, 15000));
-  ASSERT_TRUE(guest.start(joinRecord(host.roomName())));
-  ASSERT_TRUE(runUntil([&] { return host.startVisible(); }, 15000));
-  host.startGameTapped();
-  ASSERT_TRUE(runUntil([&] {
-    playStep(host);
-    playStep(guest);
-    return guest.game() && int(guest.game()->state()) > int(MatchState::Dealt);
-  }, 60000));
 
-  Device& h = *devices[0];
-  h.client->resetListners();
-  h.client->onActorInactive = {};
-  h.client->disconnect();
-  h.scene.reset();
+  leave(*devices[0]);
   ASSERT_TRUE(runUntil([&] { return guest.alertTitle() == "The host has left"; }, 15000));
   EXPECT_EQ(guest.alertText(), "You can keep playing the game to win your points");
   guest.alertButton("Okay");
@@ -479,18 +484,9 @@ TEST_F(OnlineTable, LeavingTheWaitingRoomMovesTheOthersUpAndTheHostsLeavingSends
 TEST_F(OnlineTable, ALostConnectionOffersReconnectToTheGuestAndEndsTheHostsTable) {
   device("ClHost");
   device("ClGuest");
+  ASSERT_NO_FATAL_FAILURE(playTwoUntilDealt());
   TableScene& host = *devices[0]->scene;
   TableScene& guest = *devices[1]->scene;
-  ASSERT_TRUE(host.start(createRecord(2)));
-  ASSERT_TRUE(runUntil([&] { return host.seatList().size() == 3; }, 15000));
-  ASSERT_TRUE(guest.start(joinRecord(host.roomName())));
-  ASSERT_TRUE(runUntil([&] { return host.startVisible(); }, 15000));
-  host.startGameTapped();
-  ASSERT_TRUE(runUntil([&] {
-    playStep(host);
-    playStep(guest);
-    return guest.game() && int(guest.game()->state()) > int(MatchState::Dealt);
-  }, 60000));
   QVariantList exits;
   TableScene::setExit([&](const QVariant& r) { exits << r; });
 

@@ -41,55 +41,63 @@ class RoomsTest : public ::testing::Test {
     ASSERT_TRUE(relay.start(&error)) << error.toStdString();
   }
 
-  // A creator and joiners in one room; returns the room's name.
-  QString seat(std::vector<std::unique_ptr<RoomClient>>& clients, std::vector<Log>& logs,
-               const QStringList& users, rt::CreateRoomOptions options = {}) {
+  // A creator and joiners in one room, as c and logs; returns the room's name.
+  QString seat(const QStringList& users, rt::CreateRoomOptions options = {}) {
     logs.resize(users.size());
     for (int i = 0; i < users.size(); ++i) {
-      clients.push_back(relay.roomClient(users[i]));
-      record(*clients[i], logs[i]);
-      clients[i]->setLocalActorProperty(QStringLiteral("id"), users[i]);
-      EXPECT_TRUE(relay.toLobby(*clients[i]));
+      c.push_back(relay.roomClient(users[i]));
+      record(*c[i], logs[i]);
+      c[i]->setLocalActorProperty(QStringLiteral("id"), users[i]);
+      EXPECT_TRUE(relay.toLobby(*c[i]));
     }
     if (options.maxPlayers == 0) options.maxPlayers = 4;
-    clients[0]->createRoom(QString(), options);
+    c[0]->createRoom(QString(), options);
     EXPECT_TRUE(spinUntil([&] { return logs[0].joined; }));
-    const QString name = clients[0]->joinedRoom().name;
+    const QString name = c[0]->joinedRoom().name;
     for (int i = 1; i < users.size(); ++i) {
-      clients[i]->joinRoom(name);
+      c[i]->joinRoom(name);
       EXPECT_TRUE(spinUntil([&] { return logs[i].joined; })) << users[i].toStdString();
     }
     return name;
   }
 
+  // A client of `user` in the lobby, recording into `log`; empty when it did not get there.
+  std::unique_ptr<RoomClient> inLobby(const QString& user, Log& log, const QString& version = QStringLiteral("1.2")) {
+    auto client = relay.roomClient(user, version);
+    record(*client, log);
+    if (!relay.toLobby(*client)) return nullptr;
+    return client;
+  }
+
   RelayHarness relay;
+  // What each seated client heard, and the clients, which go first, before the relay.
+  std::vector<Log> logs;
+  std::vector<std::unique_ptr<RoomClient>> c;
 };
 
 TEST_F(RoomsTest, ConnectionWalksTheStatesToTheLobbyAndLeavesWithinTheCall) {
-  auto c = relay.roomClient(QStringLiteral("alice"));
+  auto client = relay.roomClient(QStringLiteral("alice"));
   Log log;
-  record(*c, log);
-  c->connectToRegion(QStringLiteral("US"));
+  record(*client, log);
+  client->connectToRegion(QStringLiteral("US"));
   // LocatingRegion is reported inside the call.
   ASSERT_EQ(log.states, QList<int>{rt::LocatingRegion});
-  ASSERT_TRUE(spinUntil([&] { return c->isInLobby(); }));
+  ASSERT_TRUE(spinUntil([&] { return client->isInLobby(); }));
   EXPECT_EQ(log.states, (QList<int>{1, 2, 3, 4, 5}));
-  EXPECT_TRUE(c->isConnectedToMatchmaking());
+  EXPECT_TRUE(client->isConnectedToMatchmaking());
   // A second connect while connected does nothing.
-  c->connectToRegion(QStringLiteral("US"));
+  client->connectToRegion(QStringLiteral("US"));
   EXPECT_EQ(log.states.size(), 5);
-  c->disconnect();
+  client->disconnect();
   EXPECT_EQ(log.exits.size(), 1);  // the local actor alone
   EXPECT_EQ(log.states.last(), rt::Disconnected);
-  c->reset();
-  EXPECT_EQ(c->state(), rt::Idle);
+  client->reset();
+  EXPECT_EQ(client->state(), rt::Idle);
   EXPECT_EQ(log.states.last(), rt::Disconnected);  // no report for Idle
 }
 
 TEST_F(RoomsTest, FourActorsGetEveryEventCompleteAndInOrderWithTheirSender) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
-  seat(c, logs, {"alice", "bob", "carol", "dave"});
+  seat({"alice", "bob", "carol", "dave"});
   QSet<int> numbers;
   for (auto& client : c) numbers.insert(client->localActorNr());
   ASSERT_EQ(numbers.size(), 4);
@@ -129,9 +137,7 @@ TEST_F(RoomsTest, FourActorsGetEveryEventCompleteAndInOrderWithTheirSender) {
 }
 
 TEST_F(RoomsTest, DroppedActorRejoinsWithinItsTimeWithItsOldNumberAndProperties) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
-  const QString room = seat(c, logs, {"alice", "bob", "carol", "dave"});
+  const QString room = seat({"alice", "bob", "carol", "dave"});
   // Start of a game: closed, hidden, dropped players kept.
   c[0]->joinedRoom().setOpen(false);
   c[0]->joinedRoom().setVisible(false);
@@ -142,10 +148,9 @@ TEST_F(RoomsTest, DroppedActorRejoinsWithinItsTimeWithItsOldNumberAndProperties)
   ASSERT_TRUE(spinUntil([&] { return logs[0].inactives.contains(bobNr) && logs[3].inactives.contains(bobNr); }));
   EXPECT_TRUE(logs[0].exits.isEmpty());
 
-  auto back = relay.roomClient(QStringLiteral("bob"));  // a fresh client: no actor properties of its own
   Log backLog;
-  record(*back, backLog);
-  ASSERT_TRUE(relay.toLobby(*back));
+  auto back = inLobby(QStringLiteral("bob"), backLog);  // a fresh client: no actor properties of its own
+  ASSERT_TRUE(back);
   back->joinRoom(room, rt::JoinRoomOptions{true, {}});
   ASSERT_TRUE(spinUntil([&] { return backLog.joined; }));
   EXPECT_EQ(back->localActorNr(), bobNr);
@@ -154,10 +159,9 @@ TEST_F(RoomsTest, DroppedActorRejoinsWithinItsTimeWithItsOldNumberAndProperties)
   EXPECT_EQ(c[0]->roomActors().value(bobNr).name, "BOB");
   EXPECT_EQ(back->masterActorNr(), c[0]->localActorNr());
   // A new player cannot get into the closed room, nor may the rejoiner enter twice.
-  auto erin = relay.roomClient(QStringLiteral("erin"));
   Log erinLog;
-  record(*erin, erinLog);
-  ASSERT_TRUE(relay.toLobby(*erin));
+  auto erin = inLobby(QStringLiteral("erin"), erinLog);
+  ASSERT_TRUE(erin);
   erin->joinRoom(room);
   ASSERT_TRUE(spinUntil([&] { return erinLog.results.size() == 2; }));
   EXPECT_EQ(erinLog.results.last(), rt::RoomRefusal::RoomClosed);
@@ -171,20 +175,17 @@ TEST_F(RoomsTest, DroppedActorRejoinsWithinItsTimeWithItsOldNumberAndProperties)
 }
 
 TEST_F(RoomsTest, DroppedActorLeavesWhenItsTimeRunsOutAndRejoinIsThenRefused) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
   rt::CreateRoomOptions o;
   o.suspendedPlayerTime = 300;
-  const QString room = seat(c, logs, {"alice", "bob", "carol"}, o);
+  const QString room = seat({"alice", "bob", "carol"}, o);
   const int carolNr = c[2]->localActorNr();
   c[2].reset();
   ASSERT_TRUE(spinUntil([&] { return logs[0].inactives.contains(carolNr); }));
   ASSERT_TRUE(spinUntil([&] { return logs[0].exits.contains(carolNr) && logs[1].exits.contains(carolNr); }));
   EXPECT_FALSE(c[0]->roomActors().contains(carolNr));
-  auto back = relay.roomClient(QStringLiteral("carol"));
   Log backLog;
-  record(*back, backLog);
-  ASSERT_TRUE(relay.toLobby(*back));
+  auto back = inLobby(QStringLiteral("carol"), backLog);
+  ASSERT_TRUE(back);
   back->joinRoom(room, rt::JoinRoomOptions{true, {}});
   ASSERT_TRUE(spinUntil([&] { return backLog.results.size() == 2; }));
   EXPECT_EQ(backLog.results.last(), rt::RoomRefusal::RejoinRefused);
@@ -192,9 +193,7 @@ TEST_F(RoomsTest, DroppedActorLeavesWhenItsTimeRunsOutAndRejoinIsThenRefused) {
 }
 
 TEST_F(RoomsTest, WithoutTimeToLiveADropLeavesAtOnceAndTheEmptyRoomEnds) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
-  const QString room = seat(c, logs, {"alice", "bob"});
+  const QString room = seat({"alice", "bob"});
   auto watcher = relay.roomClient(QStringLiteral("carol"));
   Log wl;
   record(*watcher, wl);
@@ -218,11 +217,9 @@ TEST_F(RoomsTest, WithoutTimeToLiveADropLeavesAtOnceAndTheEmptyRoomEnds) {
 }
 
 TEST_F(RoomsTest, CreatorStaysMasterWhileInactiveThenTheLowestActiveActorTakesOver) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
   rt::CreateRoomOptions o;
   o.suspendedPlayerTime = 1500;
-  seat(c, logs, {"alice", "bob", "carol"}, o);
+  seat({"alice", "bob", "carol"}, o);
   const int creator = c[0]->localActorNr();
   EXPECT_EQ(c[1]->masterActorNr(), creator);
   EXPECT_EQ(c[2]->masterActorNr(), creator);
@@ -235,14 +232,11 @@ TEST_F(RoomsTest, CreatorStaysMasterWhileInactiveThenTheLowestActiveActorTakesOv
 }
 
 TEST_F(RoomsTest, RejoinOverAStaleConnectionTakesTheSeatAndTheOldOneGetsAnError) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
-  const QString room = seat(c, logs, {"alice", "bob"});
+  const QString room = seat({"alice", "bob"});
   const int bobNr = c[1]->localActorNr();
-  auto second = relay.roomClient(QStringLiteral("bob"));
   Log sl;
-  record(*second, sl);
-  ASSERT_TRUE(relay.toLobby(*second));
+  auto second = inLobby(QStringLiteral("bob"), sl);
+  ASSERT_TRUE(second);
   second->joinRoom(room, rt::JoinRoomOptions{true, {}});
   ASSERT_TRUE(spinUntil([&] { return sl.joined; }));
   EXPECT_EQ(second->localActorNr(), bobNr);
@@ -253,20 +247,17 @@ TEST_F(RoomsTest, RejoinOverAStaleConnectionTakesTheSeatAndTheOldOneGetsAnError)
 }
 
 TEST_F(RoomsTest, RefusedJoinsReportTheirCodeAndKeepTheLobby) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
   rt::CreateRoomOptions o;
   o.maxPlayers = 2;
-  const QString room = seat(c, logs, {"alice", "bob"}, o);
+  const QString room = seat({"alice", "bob"}, o);
   struct Case {
     QString room;
     int expected;
   };
   // A full room, a room that does not exist, and the second actor of a user id.
-  auto erin = relay.roomClient(QStringLiteral("erin"));
   Log el;
-  record(*erin, el);
-  ASSERT_TRUE(relay.toLobby(*erin));
+  auto erin = inLobby(QStringLiteral("erin"), el);
+  ASSERT_TRUE(erin);
   for (const Case& k : {Case{room, rt::RoomRefusal::RoomFull},
                         Case{QStringLiteral("no-such-room"), rt::RoomRefusal::RoomNotFound}}) {
     const int before = el.results.size();
@@ -275,10 +266,9 @@ TEST_F(RoomsTest, RefusedJoinsReportTheirCodeAndKeepTheLobby) {
     EXPECT_EQ(el.results.last(), k.expected);
     EXPECT_TRUE(erin->isInLobby());
   }
-  auto bob2 = relay.roomClient(QStringLiteral("bob"));
   Log bl;
-  record(*bob2, bl);
-  ASSERT_TRUE(relay.toLobby(*bob2));
+  auto bob2 = inLobby(QStringLiteral("bob"), bl);
+  ASSERT_TRUE(bob2);
   bob2->joinRoom(room);
   ASSERT_TRUE(spinUntil([&] { return bl.results.size() == 2; }));
   EXPECT_EQ(bl.results.last(), rt::RoomRefusal::AlreadyInRoom);
@@ -286,14 +276,12 @@ TEST_F(RoomsTest, RefusedJoinsReportTheirCodeAndKeepTheLobby) {
 }
 
 TEST_F(RoomsTest, PasswordStaysWithTheCreatorAndAWrongOneIsRefused) {
-  auto alice = relay.roomClient(QStringLiteral("alice"));
   Log al;
-  record(*alice, al);
-  ASSERT_TRUE(relay.toLobby(*alice));
-  auto bob = relay.roomClient(QStringLiteral("bob"));
+  auto alice = inLobby(QStringLiteral("alice"), al);
+  ASSERT_TRUE(alice);
   Log bl;
-  record(*bob, bl);
-  ASSERT_TRUE(relay.toLobby(*bob));
+  auto bob = inLobby(QStringLiteral("bob"), bl);
+  ASSERT_TRUE(bob);
   rt::CreateRoomOptions o;
   o.maxPlayers = 4;
   o.customGameProperties = {{"password", "s3cret"}, {"minScore", 0}, {"rules", QVariantMap{{"Game Points", 2}}}};
@@ -317,9 +305,7 @@ TEST_F(RoomsTest, PasswordStaysWithTheCreatorAndAWrongOneIsRefused) {
 }
 
 TEST_F(RoomsTest, HidingARoomTakesItOutOfTheLobbyList) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
-  const QString room = seat(c, logs, {"alice"});
+  const QString room = seat({"alice"});
   auto bob = relay.roomClient(QStringLiteral("bob"));
   ASSERT_TRUE(relay.toLobby(*bob));
   ASSERT_TRUE(bob->roomList.contains(room));
@@ -340,9 +326,7 @@ TEST_F(RoomsTest, HidingARoomTakesItOutOfTheLobbyList) {
 }
 
 TEST_F(RoomsTest, PresenceAndLobbyCounts) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
-  const QString room = seat(c, logs, {"alice", "bob"});
+  const QString room = seat({"alice", "bob"});
   auto carol = relay.roomClient(QStringLiteral("carol"));
   ASSERT_TRUE(relay.toLobby(*carol));
   auto carolAgain = relay.roomClient(QStringLiteral("carol"));  // a second device of one account
@@ -379,13 +363,10 @@ TEST_F(RoomsTest, PresenceAndLobbyCounts) {
 }
 
 TEST_F(RoomsTest, InARoomPresenceAndCountsAnswerAtOnceWith1001AndRoomListIsKept) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
-  const QString first = seat(c, logs, {"alice"});
-  auto bob = relay.roomClient(QStringLiteral("bob"));
+  const QString first = seat({"alice"});
   Log bl;
-  record(*bob, bl);
-  ASSERT_TRUE(relay.toLobby(*bob));
+  auto bob = inLobby(QStringLiteral("bob"), bl);
+  ASSERT_TRUE(bob);
   ASSERT_TRUE(bob->roomList.contains(first));
   bob->createRoom();
   ASSERT_TRUE(spinUntil([&] { return bl.joined; }));
@@ -394,16 +375,16 @@ TEST_F(RoomsTest, InARoomPresenceAndCountsAnswerAtOnceWith1001AndRoomListIsKept)
   EXPECT_TRUE(bob->roomList.contains(first));
   int code = 0;
   bool answered = false;
-  bob->onPresenceResult = [&](int c, const QString&, const QMap<QString, rt::PresenceEntry>& m) {
-    code = c;
+  bob->onPresenceResult = [&](int got, const QString&, const QMap<QString, rt::PresenceEntry>& m) {
+    code = got;
     answered = m.isEmpty();
   };
   bob->queryPresence({"alice"});
   EXPECT_TRUE(answered);
   EXPECT_EQ(code, 1001);
   answered = false;
-  bob->onLobbyCounts = [&](int c, const QString&, const QList<rt::LobbyCount>& l) {
-    code = c;
+  bob->onLobbyCounts = [&](int got, const QString&, const QList<rt::LobbyCount>& l) {
+    code = got;
     answered = l.isEmpty();
   };
   bob->requestLobbyCounts();
@@ -412,9 +393,7 @@ TEST_F(RoomsTest, InARoomPresenceAndCountsAnswerAtOnceWith1001AndRoomListIsKept)
 }
 
 TEST_F(RoomsTest, DisconnectInARoomReportsEveryActorThenDisconnectedInsideTheCall) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
-  seat(c, logs, {"alice", "bob", "carol", "dave"});
+  seat({"alice", "bob", "carol", "dave"});
   QList<std::pair<int, bool>> exits;
   QList<int> states;
   c[1]->onActorExit = [&](const RoomActor& a, bool cleanup) { exits.append({a.actorNr, cleanup}); };
@@ -426,11 +405,9 @@ TEST_F(RoomsTest, DisconnectInARoomReportsEveryActorThenDisconnectedInsideTheCal
 }
 
 TEST_F(RoomsTest, AfterResetListnersDisconnectReportsNothingButInactiveStillArrives) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
   rt::CreateRoomOptions o;
   o.suspendedPlayerTime = 30000;
-  seat(c, logs, {"alice", "bob", "carol"}, o);
+  seat({"alice", "bob", "carol"}, o);
   c[0]->resetListners();
   const int carolNr = c[2]->localActorNr();
   c[2].reset();
@@ -441,13 +418,10 @@ TEST_F(RoomsTest, AfterResetListnersDisconnectReportsNothingButInactiveStillArri
 }
 
 TEST_F(RoomsTest, SendEventOutsideARoomDeliversNothingAndRaisesNoError) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
-  seat(c, logs, {"alice"});
-  auto bob = relay.roomClient(QStringLiteral("bob"));
+  seat({"alice"});
   Log bl;
-  record(*bob, bl);
-  ASSERT_TRUE(relay.toLobby(*bob));
+  auto bob = inLobby(QStringLiteral("bob"), bl);
+  ASSERT_TRUE(bob);
   bob->sendEvent(110, {{"sign", 3}});
   c[0]->sendEvent(111, {{"sign", 4}});  // a marker that must be the only event
   ASSERT_TRUE(spinUntil([&] { return !logs[0].events.isEmpty(); }));
@@ -475,17 +449,17 @@ TEST_F(RoomsTest, WrongApplicationIdOrTicketIsRefusedAtTheRegionLookup) {
   };
   for (const AuthCase& k : cases) {
     SCOPED_TRACE(k.label);
-    auto c = relay.roomClient(QStringLiteral("alice"), k.version, k.appId);
-    if (!k.goodTicket) c->setSessionTicket(QStringLiteral("forged"));
+    auto client = relay.roomClient(QStringLiteral("alice"), k.version, k.appId);
+    if (!k.goodTicket) client->setSessionTicket(QStringLiteral("forged"));
     Log log;
-    record(*c, log);
-    c->connectToRegion(QStringLiteral("US"));
+    record(*client, log);
+    client->connectToRegion(QStringLiteral("US"));
     ASSERT_TRUE(spinUntil([&] { return !log.errors.isEmpty(); }));
     EXPECT_EQ(log.states.last(), rt::Error);
     if (k.expectedError > 0) {
       EXPECT_EQ(log.errors.last(), k.expectedError);
     }
-    EXPECT_FALSE(c->isInLobby());
+    EXPECT_FALSE(client->isInLobby());
   }
 }
 
@@ -513,13 +487,10 @@ TEST_F(RoomsTest, EveryRoleChecksTheTicketItself) {
 }
 
 TEST_F(RoomsTest, ClientsOfAnotherVersionNeverMeet) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
-  const QString room = seat(c, logs, {"alice"});
-  auto old = relay.roomClient(QStringLiteral("bob"), QStringLiteral("1.1"));
+  const QString room = seat({"alice"});
   Log ol;
-  record(*old, ol);
-  ASSERT_TRUE(relay.toLobby(*old));
+  auto old = inLobby(QStringLiteral("bob"), ol, QStringLiteral("1.1"));
+  ASSERT_TRUE(old);
   EXPECT_FALSE(old->roomList.contains(room));
   EXPECT_TRUE(old->roomList.isEmpty());
   old->joinRoom(room);
@@ -532,29 +503,25 @@ TEST_F(RoomsTest, ClientsOfAnotherVersionNeverMeet) {
 namespace {
 
 TEST_F(RoomsTest, InactiveActorsHoldTheirSeatsAndKeepARoomOfOnlyInactiveActorsAlive) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
   rt::CreateRoomOptions o;
   o.maxPlayers = 2;
   o.suspendedPlayerTime = 1500;
-  const QString room = seat(c, logs, {"alice", "bob"}, o);
+  const QString room = seat({"alice", "bob"}, o);
   const int bobNr = c[1]->localActorNr();
   c[1].reset();
   ASSERT_TRUE(spinUntil([&] { return logs[0].inactives.contains(bobNr); }));
-  auto erin = relay.roomClient(QStringLiteral("erin"));
   Log el;
-  record(*erin, el);
-  ASSERT_TRUE(relay.toLobby(*erin));
+  auto erin = inLobby(QStringLiteral("erin"), el);
+  ASSERT_TRUE(erin);
   erin->joinRoom(room);
   ASSERT_TRUE(spinUntil([&] { return el.results.size() == 2; }));
   EXPECT_EQ(el.results.last(), rt::RoomRefusal::RoomFull);
   // Now the creator drops too: nobody is active, and the room still takes a rejoin.
   c[0].reset();
   ASSERT_TRUE(spinUntil([&] { return relay.server->roomCount() == 1 && relay.server->connectionCount() == 1; }));
-  auto alice = relay.roomClient(QStringLiteral("alice"));
   Log al;
-  record(*alice, al);
-  ASSERT_TRUE(relay.toLobby(*alice));
+  auto alice = inLobby(QStringLiteral("alice"), al);
+  ASSERT_TRUE(alice);
   alice->joinRoom(room, rt::JoinRoomOptions{true, {}});
   ASSERT_TRUE(spinUntil([&] { return al.joined; }));
   EXPECT_EQ(alice->masterActorNr(), alice->localActorNr());
@@ -565,13 +532,10 @@ TEST_F(RoomsTest, InactiveActorsHoldTheirSeatsAndKeepARoomOfOnlyInactiveActorsAl
 }
 
 TEST_F(RoomsTest, WhenTheServerGoesAwayALobbyClientGets1003AndARoomClient2003) {
-  std::vector<std::unique_ptr<RoomClient>> c;
-  std::vector<Log> logs;
-  seat(c, logs, {"alice"});
-  auto bob = relay.roomClient(QStringLiteral("bob"));
+  seat({"alice"});
   Log bl;
-  record(*bob, bl);
-  ASSERT_TRUE(relay.toLobby(*bob));
+  auto bob = inLobby(QStringLiteral("bob"), bl);
+  ASSERT_TRUE(bob);
   relay.stop();
   ASSERT_TRUE(spinUntil([&] { return !bl.errors.isEmpty() && !logs[0].errors.isEmpty(); }));
   EXPECT_EQ(bl.errors.last(), rt::RoomClientError::MatchmakingConnectClosed);
