@@ -144,54 +144,6 @@ QString convertToLocalTime(const QString& text, const QTimeZone& zone, const QDa
 }
 
 // ---------------------------------------------------------------------------------------
-// The validation rules work on bytes; letters and digits are the ASCII ones.
-namespace {
-bool asciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool asciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool asciiAlnum(char c) { return asciiLetter(c) || asciiDigit(c); }
-}  // namespace
-
-bool isValidEmail(const QString& text) {
-  const QByteArray b = text.toUtf8();
-  const int at = b.indexOf('@');
-  if (at <= 0) return false;
-  for (int i = 0; i < at; ++i) {
-    const char c = b[i];
-    if (!asciiAlnum(c) && !QByteArrayView("._%+-").contains(c)) return false;
-  }
-  // After "@": [A-Za-z0-9.-]+ "." [A-Za-z]+ to the end. The last "." splits them, since the
-  // final run may hold letters only.
-  const QByteArray domain = b.mid(at + 1);
-  const int dot = domain.lastIndexOf('.');
-  if (dot <= 0 || dot == domain.size() - 1) return false;
-  for (int i = 0; i < dot; ++i) {
-    const char c = domain[i];
-    if (!asciiAlnum(c) && c != '.' && c != '-') return false;
-  }
-  for (int i = dot + 1; i < domain.size(); ++i)
-    if (!asciiLetter(domain[i])) return false;
-  return true;
-}
-
-bool isValidPassword(const QString& text) {
-  const QByteArray b = text.toUtf8();
-  return b.size() >= 8 && std::any_of(b.begin(), b.end(), asciiDigit);
-}
-
-bool isValidUsername(const QString& text) {
-  const QByteArray b = text.toUtf8();
-  return b.size() >= 3 && b.size() <= 10 && std::all_of(b.begin(), b.end(), asciiAlnum);
-}
-
-bool isTextOnly(const QString& text) {
-  const QByteArray b = text.toUtf8();
-  if (b.isEmpty()) return false;
-  return std::all_of(b.begin(), b.end(), [](char c) {
-    return asciiAlnum(c) || QByteArrayView(" \t\n\r\v\f.!,()'").contains(c);
-  });
-}
-
-// ---------------------------------------------------------------------------------------
 std::optional<QJsonValue> GetTableData(const QString& path) {
   QFile file(QStringLiteral(":/") + path);
   if (!file.open(QIODevice::ReadOnly)) {

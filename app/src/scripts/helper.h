@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "src/scripts/match/seat.h"
+#include "src/scripts/text/textRules.h"
 
 // The next seat in turn order (1 -> 2 -> 3 -> 4 -> 1), shared with the match engine.
 using corvane::nextP;
@@ -37,10 +38,11 @@ QString toLocalTime(const QVariant& text, const QTimeZone& zone = QTimeZone::sys
 QString convertToLocalTime(const QString& text, const QTimeZone& zone = QTimeZone::systemTimeZone(),
                            const QDateTime& now = QDateTime::currentDateTimeUtc());
 
-bool isValidEmail(const QString& text);
-bool isValidPassword(const QString& text);
-bool isValidUsername(const QString& text);
-bool isTextOnly(const QString& text);
+// The validation rules of typed texts, the same on the server.
+using textRules::isTextOnly;
+using textRules::isValidEmail;
+using textRules::isValidPassword;
+using textRules::isValidUsername;
 
 // Reads and decodes a JSON data file of the app's resources ("src/data/comps.json").
 // Nothing (with a console message) when the file is missing or not valid JSON.

@@ -6,7 +6,4 @@
 namespace profanity {
 // True when the text is acceptable, false when it holds a bad word.
 bool check(const QString& text);
-
-// The normalised form the word list is searched in (exposed for the word list's own test).
-QByteArray normalise(const QString& text);
 }  // namespace profanity

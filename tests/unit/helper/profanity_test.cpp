@@ -4,6 +4,7 @@
 
 #include "src/scripts/helper.h"
 #include "src/scripts/profanity.h"
+#include "src/scripts/text/textRules.h"
 
 TEST(Profanity, RefusesSpacedRepeatedAndEmbeddedPatterns) {
   const char* refused[] = {"f u c k", "s.h.i.t", "what the fuckkkk", "shittt", "FUCK", "ph_uk",
@@ -30,6 +31,6 @@ TEST(Profanity, WordListEntriesAreInNormalisedForm) {
   ASSERT_FALSE(words->toArray().isEmpty());
   for (const QJsonValue& w : words->toArray()) {
     ASSERT_TRUE(w.isString());
-    EXPECT_EQ(profanity::normalise(w.toString()), w.toString().toUtf8()) << w.toString().toStdString();
+    EXPECT_EQ(textRules::normalise(w.toString()), w.toString().toUtf8()) << w.toString().toStdString();
   }
 }
