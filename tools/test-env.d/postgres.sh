@@ -22,7 +22,7 @@ corvane_pg_start() {
     return 0
   fi
   if ! "${as[@]}" "$corvane_pg_bin/pg_ctl" -D "$CORVANE_PG_DIR/data" -l "$CORVANE_PG_DIR/server.log" -w -t 60 \
-        -o "-k $CORVANE_PG_DIR -c listen_addresses= -c max_connections=200 -F" start >/dev/null 2>&1; then
+        -o "-k $CORVANE_PG_DIR -c listen_addresses= -c max_connections=400 -F" start >/dev/null 2>&1; then
     export CORVANE_TEST_PG_ERROR="the PostgreSQL server did not start: $(tail -n 5 "$CORVANE_PG_DIR/server.log" | tr '\n' ' ')"
     return 0
   fi
