@@ -96,14 +96,9 @@ struct Table {
     Table(std::vector<bool> comp, MatchConfig base = {}, std::uint64_t seed = 3)
     {
         seats = seatList(comp, 0);
-        for (int s = 1; s <= 4; ++s) {
-            if (comp[s - 1]) continue;
-            MatchConfig c = base;
-            c.offline = false;
-            c.host = s == 1;
-            c.userId = QStringLiteral("user-%1").arg(s);
-            devs.push_back(std::make_unique<Device>(relay, s, c, seed + s));
-        }
+        devs = humanDevices<Device>(comp, base, seed, [this](int s, const MatchConfig &c, std::uint64_t sd) {
+            return std::make_unique<Device>(relay, s, c, sd);
+        });
     }
     Device &dev(int seat)
     {

@@ -4,6 +4,7 @@
 #include "src/scripts/match/GameClass.h"
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,6 +160,23 @@ inline std::vector<LobbySeat> seatList(const std::vector<bool> &comp, int localS
         seats.push_back(e);
     }
     return seats;
+}
+
+// One device per human seat (seat 1 hosts), each made by make(seat, its online config, its seed).
+template <typename Device, typename Make>
+std::vector<std::unique_ptr<Device>> humanDevices(const std::vector<bool> &comp, const MatchConfig &base, std::uint64_t seed,
+                                                  Make make)
+{
+    std::vector<std::unique_ptr<Device>> devices;
+    for (int s = 1; s <= 4; ++s) {
+        if (comp[s - 1]) continue;
+        MatchConfig c = base;
+        c.offline = false;
+        c.host = s == 1;
+        c.userId = QStringLiteral("user-%1").arg(s);
+        devices.push_back(make(s, c, seed + s));
+    }
+    return devices;
 }
 
 inline MatchConfig offlineConfig()

@@ -103,14 +103,9 @@ struct Room {
     explicit Room(std::vector<bool> comp, MatchConfig base = {}, std::uint64_t seed = 3)
     {
         seats = seatList(comp, 0);
-        for (int s = 1; s <= 4; ++s) {
-            if (comp[s - 1]) continue;
-            MatchConfig c = base;
-            c.offline = false;
-            c.host = s == 1;
-            c.userId = QStringLiteral("user-%1").arg(s);
-            peers.push_back(std::make_unique<Peer>(net, s, c, seed + s));
-        }
+        peers = humanDevices<Peer>(comp, base, seed, [this](int s, const MatchConfig &c, std::uint64_t sd) {
+            return std::make_unique<Peer>(net, s, c, sd);
+        });
     }
     Peer &at(int seat)
     {
