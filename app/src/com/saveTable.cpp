@@ -1,5 +1,7 @@
 #include "src/com/saveTable.h"
 
+#include "src/com/storedNames.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
@@ -31,7 +33,7 @@ QString& serviceOverride() {
 }
 
 // Names that never go to a plain file: they are credentials.
-bool isCredentialName(const QString& name) { return name == QLatin1String("pwd.json"); }
+bool isCredentialName(const QString& name) { return name == stored::kPassword; }
 
 bool plainChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';

@@ -10,6 +10,7 @@
 #include "src/popup/forgotPwd.h"
 #include "src/scripts/helper.h"
 #include "src/scripts/sfx.h"
+#include "src/com/storedNames.h"
 
 namespace login {
 namespace {
@@ -46,7 +47,7 @@ void applySession(const QJsonObject& reply) {
   if (reply.contains(QStringLiteral("SessionTicket"))) {
     const QString ticket = reply.value(QStringLiteral("SessionTicket")).toString();
     app().setSessionTicket(ticket);
-    saveTable::saveTable(ticket, QStringLiteral("sessionTicket.json"));
+    saveTable::saveTable(ticket, stored::kSessionTicket);
   }
 }
 
@@ -71,7 +72,7 @@ void applyStatisticsAndUserData(const QJsonObject& reply) {
     app().setShadowBan(v ? QVariant(*v) : QVariant(false));
   }
   if (const auto v = valueOf("emotes")) {
-    saveTable::saveTable(QVariant(splitPieces(*v)), QStringLiteral("emotes.json"));
+    saveTable::saveTable(QVariant(splitPieces(*v)), stored::kEmotes);
   }
   if (const auto v = valueOf("blocked")) app().setBlockList(splitPieces(*v));
 }
@@ -120,12 +121,12 @@ void sendLogin(const QString& email, const QString& password, std::function<void
 }
 
 LoginController::LoginController(OnDone onDone) : onDone_(std::move(onDone)) {
-  const QVariant storedEmail = saveTable::loadTable(QStringLiteral("email.json"));
+  const QVariant storedEmail = saveTable::loadTable(stored::kEmail);
   if (storedEmail.typeId() == QMetaType::QString && !storedEmail.toString().isEmpty()) {
     email_ = storedEmail.toString();
     focus_ = QStringLiteral("password");
   }
-  const QVariant storedPassword = saveTable::loadCredential(QStringLiteral("pwd.json"));
+  const QVariant storedPassword = saveTable::loadCredential(stored::kPassword);
   if (storedPassword.isValid() && !storedPassword.toString().isEmpty()) {
     password_ = storedPassword.toString();
     focus_ = QStringLiteral("password");
@@ -199,9 +200,9 @@ void LoginController::submit() {
         }
         resetAccountSlots();
         app().setBackendId(id);
-        saveTable::saveTable(email, QStringLiteral("email.json"));
-        saveTable::saveCredential(password, QStringLiteral("pwd.json"));
-        saveTable::saveTable(id, QStringLiteral("bkId.json"));
+        saveTable::saveTable(email, stored::kEmail);
+        saveTable::saveCredential(password, stored::kPassword);
+        saveTable::saveTable(id, stored::kBkId);
         applySession(reply);
         if (reply.contains(QStringLiteral("InfoResultPayload"))) {
           applyStatisticsAndUserData(reply);
@@ -212,9 +213,9 @@ void LoginController::submit() {
                                      ? profile.value(QStringLiteral("DisplayName")).toString()
                                      : QStringLiteral("Player");
             app().setUsername(name);
-            saveTable::saveTable(name, QStringLiteral("username.json"));
+            saveTable::saveTable(name, stored::kUsername);
             if (profile.contains(QStringLiteral("AvatarUrl")))
-              saveTable::saveTable(profile.value(QStringLiteral("AvatarUrl")).toVariant(), QStringLiteral("avatar.json"));
+              saveTable::saveTable(profile.value(QStringLiteral("AvatarUrl")).toVariant(), stored::kAvatar);
           }
         }
         clanCall(

@@ -18,6 +18,7 @@
 #include "src/scripts/firework.h"
 #include "src/scripts/loader.h"
 #include "src/scripts/sfx.h"
+#include "src/com/storedNames.h"
 
 namespace corvane {
 
@@ -163,11 +164,11 @@ bool LauncherScene::isCurrent() const { return !left_ && links().isCurrent(this)
 
 void LauncherScene::enterScene() {
   ad::hide();
-  sfx::setVolume(sfx::volumeFromSetting(saveTable::loadTable(QStringLiteral("soundOff.json"))));
+  sfx::setVolume(sfx::volumeFromSetting(saveTable::loadTable(stored::kSoundOff)));
   sfx::play(QStringLiteral("shuffle"));
-  const bool stored = hasText(saveTable::loadTable(QStringLiteral("email.json"))) &&
-                      hasText(saveTable::loadCredential(QStringLiteral("pwd.json"))) &&
-                      hasText(saveTable::loadTable(QStringLiteral("username.json")));
+  const bool stored = hasText(saveTable::loadTable(stored::kEmail)) &&
+                      hasText(saveTable::loadCredential(stored::kPassword)) &&
+                      hasText(saveTable::loadTable(stored::kUsername));
   if (stored) {
     autoLogin();
   } else {
@@ -181,8 +182,8 @@ void LauncherScene::enterScene() {
 void LauncherScene::autoLogin() {
   loader::show(view_, panelTitle());
   autoLoginSent_ = true;
-  const QString email = saveTable::loadTable(QStringLiteral("email.json")).toString();
-  const QString password = saveTable::loadCredential(QStringLiteral("pwd.json")).toString();
+  const QString email = saveTable::loadTable(stored::kEmail).toString();
+  const QString password = saveTable::loadCredential(stored::kPassword).toString();
   QPointer<LauncherScene> self(this);
   // No watchdog while the login runs; no activity indicator: the panel shows progress.
   login::sendLogin(
@@ -218,17 +219,17 @@ void LauncherScene::applyAutoLoginReply(const QJsonObject& reply) {
   armWatchdog();
   if (id.isEmpty()) return;  // nothing connects; the watchdog ends the attempt
   app().setBackendId(id);
-  saveTable::saveTable(id, QStringLiteral("bkId.json"));
+  saveTable::saveTable(id, stored::kBkId);
   if (reply.contains(QStringLiteral("SessionTicket"))) {
     const QString ticket = reply.value(QStringLiteral("SessionTicket")).toString();
-    saveTable::saveTable(ticket, QStringLiteral("sessionTicket.json"));
+    saveTable::saveTable(ticket, stored::kSessionTicket);
     app().setSessionTicket(ticket);
   }
   if (hasProfile) {
     const QJsonValue avatar = profile.value(QStringLiteral("AvatarUrl"));
-    saveTable::saveTable(avatar.isUndefined() ? QVariant() : avatar.toVariant(), QStringLiteral("avatar.json"));
+    saveTable::saveTable(avatar.isUndefined() ? QVariant() : avatar.toVariant(), stored::kAvatar);
     saveTable::saveTable(displayName.isString() ? QVariant(displayName.toString()) : QVariant(),
-                         QStringLiteral("username.json"));
+                         stored::kUsername);
   }
   QPointer<LauncherScene> self(this);
   login::clanCall(
@@ -365,8 +366,8 @@ void LauncherScene::reportConnectFailure() {
 void LauncherScene::startGuestGame() {
   loader::remove();
   setMenuVisible(false);
-  saveTable::saveTable(QStringLiteral("Guest"), QStringLiteral("username.json"));
-  saveTable::saveTable(QVariant(), QStringLiteral("bkId.json"));
+  saveTable::saveTable(QStringLiteral("Guest"), stored::kUsername);
+  saveTable::saveTable(QVariant(), stored::kBkId);
   leave(QStringLiteral("src/scenes/game"),
         QVariantMap{{QStringLiteral("offline"), true}, {QStringLiteral("guest"), true}});
 }
