@@ -32,6 +32,8 @@ void record(ChatServiceClient& c, ChatLog& log) {
 }
 
 QVariantMap text(const QString& t) { return {{"code", 102}, {"content", t}, {"avatar", 7}, {"id", "m-" + t}}; }
+// A join notice: not a text, so that many may go out at once.
+QVariantMap notice(const QString& t) { return {{"code", 101}, {"content", t}, {"avatar", 7}, {"id", "j-" + t}}; }
 
 class ChatTest : public ::testing::Test {
  protected:
@@ -83,6 +85,8 @@ TEST_F(ChatTest, PublishBeforeConnectedSendsNothing) {
   bob->start(QStringLiteral("bob"));
   EXPECT_FALSE(bob->publishMessage("Global", text("still early")));
   ASSERT_TRUE(spinUntil([&] { return bob->isChatConnected(); }));
+  bob->subscribe({"Global"});
+  ASSERT_TRUE(spinUntil([&] { return bl.order.contains("sub:Global"); }));
   EXPECT_TRUE(bob->publishMessage("Global", text("now")));
   ASSERT_TRUE(spinUntil([&] { return !al.messages.isEmpty(); }));
   EXPECT_EQ(al.order, (QList<QString>{"sub:Global", "msg:bob:now"}));
@@ -106,15 +110,18 @@ TEST_F(ChatTest, ThePublisherGetsItsOwnRecordBackWithItsOwnIdAsSender) {
 }
 
 TEST_F(ChatTest, SubscribeAnswersFirstThenAtMostTheLastThreeThenLiveMessages) {
+  for (const char* u : {"alice", "bob"}) relay.directory.set(u, services::ChatStanding{u, 100000, false, {}});
   ChatLog pl;
   auto publisher = connected(QStringLiteral("alice"), pl);
-  for (int i = 1; i <= 5; ++i) ASSERT_TRUE(publisher->publishMessage("Pros Only", text(QString::number(i))));
-  spinFor(50);
+  publisher->subscribe({"Pros Only"});
+  ASSERT_TRUE(spinUntil([&] { return pl.order.size() == 1; }));
+  for (int i = 1; i <= 5; ++i) ASSERT_TRUE(publisher->publishMessage("Pros Only", notice(QString::number(i))));
+  ASSERT_TRUE(spinUntil([&] { return pl.messages.size() == 5; }));
   ChatLog bl;
   auto bob = connected(QStringLiteral("bob"), bl);
   bob->subscribe({"Pros Only"}, rt::SubscribeOptions{3});
   ASSERT_TRUE(spinUntil([&] { return bl.order.size() == 4; }));
-  publisher->publishMessage("Pros Only", text("6"));
+  publisher->publishMessage("Pros Only", notice("6"));
   ASSERT_TRUE(spinUntil([&] { return bl.order.size() == 5; }));
   EXPECT_EQ(bl.order, (QList<QString>{"sub:Pros Only", "msg:alice:3", "msg:alice:4", "msg:alice:5", "msg:alice:6"}));
   EXPECT_TRUE(bob->subscribedChannels().contains("Pros Only"));
@@ -124,7 +131,7 @@ TEST_F(ChatTest, SubscribeAnswersFirstThenAtMostTheLastThreeThenLiveMessages) {
   EXPECT_TRUE(bob->unsubscribe({}));
   EXPECT_TRUE(bob->unsubscribe({"Pros Only"}));
   ASSERT_TRUE(spinUntil([&] { return unsub.contains("Pros Only"); }));
-  publisher->publishMessage("Pros Only", text("7"));
+  publisher->publishMessage("Pros Only", notice("7"));
   bob->subscribe({"Global"});
   ASSERT_TRUE(spinUntil([&] { return bl.order.size() == 6; }));
   EXPECT_EQ(bl.order.last(), "sub:Global");
@@ -135,9 +142,9 @@ TEST_F(ChatTest, ARestartOfTheServicesKeepsTheHistory) {
   {
     ChatLog al;
     auto alice = connected(QStringLiteral("alice"), al);
-    alice->subscribe({"Clan One"});
+    alice->subscribe({"Limers"});
     ASSERT_TRUE(spinUntil([&] { return al.order.size() == 1; }));
-    for (const char* t : {"a", "b", "c", "d"}) alice->publishMessage("Clan One", text(t));
+    for (const char* t : {"a", "b", "c", "d"}) alice->publishMessage("Limers", notice(t));
     ASSERT_TRUE(spinUntil([&] { return al.messages.size() == 4; }));
     // The server goes away under a connected client: it hears of it as an error.
     relay.stop();
@@ -147,9 +154,9 @@ TEST_F(ChatTest, ARestartOfTheServicesKeepsTheHistory) {
   ASSERT_TRUE(relay.start());
   ChatLog bl;
   auto bob = connected(QStringLiteral("bob"), bl);
-  bob->subscribe({"Clan One"}, rt::SubscribeOptions{3});
+  bob->subscribe({"Limers"}, rt::SubscribeOptions{3});
   ASSERT_TRUE(spinUntil([&] { return bl.messages.size() == 3; })) << QStringList(bl.order).join(",").toStdString() << bl.errors.size();
-  EXPECT_EQ(bl.order, (QList<QString>{"sub:Clan One", "msg:alice:b", "msg:alice:c", "msg:alice:d"}));
+  EXPECT_EQ(bl.order, (QList<QString>{"sub:Limers", "msg:alice:b", "msg:alice:c", "msg:alice:d"}));
 }
 
 TEST_F(ChatTest, AWrongTicketIsRefused) {

@@ -1,6 +1,7 @@
 // The backend's handlers without HTTP: statistics periods on a moved clock, the seams with
 // the relay (session checks, chat history), on SQLite and on PostgreSQL.
 #include <QCborMap>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -48,7 +50,7 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(crypto::init());
-    QString url, why;
+    QString why;
     if (GetParam() == "postgres") {
       url = pgDatabase(&why);
       ASSERT_FALSE(url.isEmpty()) << why.toStdString();
@@ -97,6 +99,7 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
 
   qint64 clock = at("2026-12-23T12:00:00Z");  // a Wednesday
   QTemporaryDir dir;
+  QString url;  // empty: SQLite under dir
   corvane::store::Store store;
   ServiceSettings settings;
   std::unique_ptr<Backend> backend;
@@ -207,16 +210,26 @@ TEST_P(BackendTest, ProfileReadChecksTheSessionOnEveryCall) {
 
 TEST_P(BackendTest, ChatHistoryKeepsTheNewestPerChannelInOrder) {
   corvane::store::ChatHistoryStore history(store, 5);
-  for (int i = 0; i < 8; ++i) {
+  QString why;
+  ASSERT_TRUE(history.startWriter(dir.path(), url, &why)) << why.toStdString();
+  auto record = [](int n) {
     QCborMap m;
     m.insert(QStringLiteral("code"), 102);
-    m.insert(QStringLiteral("n"), i);
-    ASSERT_TRUE(history.append("app", "Global", m));
+    m.insert(QStringLiteral("n"), n);
+    return m;
+  };
+  // Batches written on the writer's thread answer on this one, in the order they were given.
+  QList<int> answered;
+  for (int batch = 0; batch < 4; ++batch)
+    history.keep({{"app", "Global", record(2 * batch)}, {"app", "Global", record(2 * batch + 1)}},
+                 [&answered, batch](bool ok) { answered.append(ok ? batch : -1); });
+  history.keep({{"app", "Limers", record(100)}, {"other-app", "Global", record(100)}},
+               [&answered](bool ok) { answered.append(ok ? 4 : -1); });
+  for (int i = 0; i < 1000 && answered.size() < 5; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
   }
-  QCborMap other;
-  other.insert(QStringLiteral("n"), 100);
-  ASSERT_TRUE(history.append("app", "Limers", other));
-  ASSERT_TRUE(history.append("other-app", "Global", other));
+  EXPECT_EQ(answered, (QList<int>{0, 1, 2, 3, 4}));
 
   const QList<QCborMap> last3 = history.last("app", "Global", 3);
   ASSERT_EQ(last3.size(), 3);
@@ -226,6 +239,8 @@ TEST_P(BackendTest, ChatHistoryKeepsTheNewestPerChannelInOrder) {
   EXPECT_EQ(history.last("app", "Global", 50).size(), 5) << "only the newest five are kept";
   EXPECT_EQ(history.last("app", "Limers", 50).size(), 1);
   EXPECT_TRUE(history.last("app", "Nobody", 5).isEmpty());
+  EXPECT_TRUE(history.last("app", "Global", 5, QDateTime::currentMSecsSinceEpoch() + 60000).isEmpty())
+      << "nothing kept before the time asked for";
 }
 
 TEST(Crypto, PasswordHashesAreArgon2idWithTheMinimumCost) {
