@@ -48,7 +48,9 @@ class Services {
   int admin(const QStringList& args, QString* out = nullptr);
 
   QString dataDir() const { return dir_.path() + "/data"; }
+  QString databaseUrl() const { return databaseUrl_; }  // empty: SQLite under dataDir()
   quint16 backendPort = 0, functionsPort = 0;
+  quint16 nameServerPort = 0, chatPort = 0;  // the relay's region lookup and chat server
 
  private:
   QStringList storeArgs() const;

@@ -51,10 +51,8 @@ std::optional<services::ChatStanding> TableDirectory::standing(const QString& us
   return s;
 }
 
-bool TableDirectory::clanOfChannel(const QString& channel, std::optional<services::ClanOfChannel>* clan) {
-  auto it = clans_.find(channel);
-  if (it == clans_.end()) clan->reset();
-  else *clan = *it;
+bool TableDirectory::clanOfChannel(const QString&, std::optional<services::ClanOfChannel>* clan) {
+  clan->reset();
   return true;
 }
 

@@ -39,18 +39,16 @@ class TableAuthority : public services::SessionAuthority {
 };
 
 // What the chat reads about players and clans, as a table: players not in it have a High
-// Score of 0, no clan and their user id in capitals as their name.
+// Score of 0, no clan and their user id in capitals as their name; no name is a clan's.
 class TableDirectory : public services::ChatDirectory {
  public:
   void set(const QString& user, const services::ChatStanding& s) { standings_.insert(user, s); }
-  void addClan(const QString& name, const QString& id) { clans_.insert(name, services::ClanOfChannel{id, 0}); }
   std::optional<services::ChatStanding> standing(const QString& userId) override;
   bool clanOfChannel(const QString& channel, std::optional<services::ClanOfChannel>* clan) override;
   std::optional<QSet<QString>> clanMembers(const QString& clanId) override;
 
  private:
   QHash<QString, services::ChatStanding> standings_;
-  QHash<QString, services::ClanOfChannel> clans_;
 };
 
 class RelayHarness {
