@@ -245,27 +245,10 @@ void ChatServer::loadHistory(Channel* ch) {
 }
 
 void ChatServer::sendHistory(Peer* peer, Channel* ch, int count) {
-  const qsizetype from = std::max<qsizetype>(0, qsizetype(ch->history.size()) - count);
-  // As many frames as it takes, each well inside what a client accepts.
-  const qsizetype budget = relay::kMaxFrameBytes - 512 - ch->name.toUtf8().size();
-  QCborArray msgs;
-  qsizetype size = 0;
-  auto flushFrame = [&] {
-    if (msgs.isEmpty()) return;
-    QCborMap body;
-    body.insert(QStringLiteral("channel"), ch->name);
-    body.insert(QStringLiteral("msgs"), msgs);
-    send(peer, QStringLiteral("msgs"), body);
-    msgs = QCborArray();
-    size = 0;
-  };
-  for (qsizetype i = from; i < qsizetype(ch->history.size()); ++i) {
-    const KeptMessage& k = ch->history[size_t(i)];
-    if (size + k.bytes > budget) flushFrame();
-    msgs.append(k.message);
-    size += k.bytes;
-  }
-  flushFrame();
+  if (peer->closing) return;
+  for (const QByteArray& f : msgsFrames(ch->name, ch->history.mid(std::max<qsizetype>(0, ch->history.size() - count))))
+    peer->socket->sendBinaryMessage(f);
+  peer->socket->flush();
 }
 
 void ChatServer::unsubscribe(Peer* peer, const QCborMap& b) {
@@ -336,6 +319,7 @@ void ChatServer::publish(Peer* peer, const QCborMap& b) {
   item.message = message;
   item.from = c->id;
   item.fromUser = u->id;
+  item.bytes = message.toCborValue().toCbor().size();
   item.shadow = standing && standing->shadowBanned;
   item.store = ch->kept() && !item.shadow && history_;
   ++ch->inFlight;
@@ -369,41 +353,95 @@ void ChatServer::settle(const std::shared_ptr<Batch>& batch, bool stored) {
 }
 
 void ChatServer::deliverSettled() {
-  // In publish order, whatever order the store answers in.
+  // In publish order, whatever order the store answers in; every batch ready now goes out
+  // together: one frame per channel and subscriber, however many records (a busy server
+  // writes each socket once for all that queued meanwhile).
+  QList<Channel*> order;
+  QHash<Channel*, QList<const Outgoing*>> byChannel;
+  QList<std::shared_ptr<Batch>> ready;
   while (!queue_.empty() && queue_.front()->settled) {
-    const std::shared_ptr<Batch> batch = queue_.front();
+    ready.append(queue_.front());
     queue_.pop_front();
-    for (const Outgoing& o : std::as_const(batch->items)) deliver(o, batch->stored);
+    for (const Outgoing& o : std::as_const(ready.last()->items)) {
+      if (o.store && !ready.last()->stored) {
+        // Delivered means kept: what could not be kept is not sent, and its sender hears so.
+        if (Peer* p = conns_.value(o.from))
+          sendRefused(p, QStringLiteral("pub"), o.channel->name, code::NotKept,
+                      QStringLiteral("the message could not be kept; try again"));
+        --o.channel->inFlight;
+        continue;
+      }
+      auto it = byChannel.find(o.channel);
+      if (it == byChannel.end()) {
+        it = byChannel.insert(o.channel, {});
+        order.append(o.channel);
+      }
+      it->append(&o);
+    }
   }
+  for (Channel* ch : std::as_const(order)) deliver(ch, byChannel.value(ch));
+  QSet<Channel*> touched;
+  for (const auto& batch : std::as_const(ready))
+    for (const Outgoing& o : std::as_const(batch->items)) touched.insert(o.channel);
+  for (Channel* ch : std::as_const(touched)) forgetIfIdle(ch);
 }
 
-void ChatServer::deliver(const Outgoing& o, bool stored) {
-  Channel* ch = o.channel;
-  --ch->inFlight;
-  if (o.store && !stored) {
-    // Delivered means kept: what could not be kept is not sent, and its sender hears so.
-    if (Peer* p = conns_.value(o.from))
-      sendRefused(p, QStringLiteral("pub"), ch->name, code::NotKept, QStringLiteral("the message could not be kept; try again"));
-    return forgetIfIdle(ch);
+QList<QByteArray> ChatServer::msgsFrames(const QString& channel, const QList<KeptMessage>& messages) {
+  // As many frames as it takes, each well inside what a client accepts.
+  QList<QByteArray> frames;
+  const qsizetype budget = relay::kMaxFrameBytes - 512 - channel.toUtf8().size();
+  QCborArray msgs;
+  qsizetype size = 0;
+  auto close = [&] {
+    if (msgs.isEmpty()) return;
+    QCborMap body;
+    body.insert(QStringLiteral("channel"), channel);
+    body.insert(QStringLiteral("msgs"), msgs);
+    frames.append(relay::encodeFrame(QStringLiteral("msgs"), body));
+    msgs = QCborArray();
+    size = 0;
+  };
+  for (const KeptMessage& k : messages) {
+    if (size + k.bytes > budget) close();
+    msgs.append(k.message);
+    size += k.bytes;
   }
-  QCborMap body;
-  body.insert(QStringLiteral("channel"), ch->name);
-  body.insert(QStringLiteral("msgs"), QCborArray{o.message});
-  const QByteArray frame = relay::encodeFrame(QStringLiteral("msgs"), body);
-  if (o.shadow) {
-    // Its sender alone sees it, as if it went out.
-    if (User* u = users_.value(o.fromUser))
-      for (Peer* p : std::as_const(u->peers))
-        if (!p->closing && ch->subscribers.contains(p)) p->socket->sendBinaryMessage(frame);
-    return forgetIfIdle(ch);
+  close();
+  return frames;
+}
+
+void ChatServer::deliver(Channel* ch, const QList<const Outgoing*>& items) {
+  QList<KeptMessage> common;
+  QSet<QString> shadowed;  // users with records that only they may see
+  for (const Outgoing* o : items) {
+    --ch->inFlight;
+    if (o->shadow) {
+      shadowed.insert(o->fromUser);
+      continue;
+    }
+    common.append(KeptMessage{o->message, o->bytes});
+    if (o->store) {
+      ch->history.push_back(common.last());
+      if (ch->history.size() > kMaxHistory) ch->history.removeFirst();
+    }
   }
-  for (Peer* p : std::as_const(ch->subscribers))
-    if (!p->closing) p->socket->sendBinaryMessage(frame);
-  if (o.store) {
-    ch->history.push_back(KeptMessage{o.message, o.message.toCborValue().toCbor().size()});
-    if (ch->history.size() > size_t(kMaxHistory)) ch->history.pop_front();
+  const QList<QByteArray> frames = msgsFrames(ch->name, common);
+  auto write = [](Peer* p, const QList<QByteArray>& fs) {
+    if (p->closing || fs.isEmpty()) return;
+    for (const QByteArray& f : fs) p->socket->sendBinaryMessage(f);
+    p->socket->flush();  // now, rather than a write notification later for each socket
+  };
+  for (Peer* p : std::as_const(ch->subscribers)) {
+    if (!shadowed.contains(p->userId)) {
+      write(p, frames);
+      continue;
+    }
+    // A shadow-banned sender sees their own records among the others, as if they went out.
+    QList<KeptMessage> own;
+    for (const Outgoing* o : items)
+      if (!o->shadow || o->fromUser == p->userId) own.append(KeptMessage{o->message, o->bytes});
+    write(p, msgsFrames(ch->name, own));
   }
-  forgetIfIdle(ch);
 }
 
 void ChatServer::checkMembership() {

@@ -68,7 +68,7 @@ class ChatServer : public relay::WsRole {
     QString clanId;
     qint64 clanSince = 0;
     QSet<relay::Peer*> subscribers;
-    std::deque<KeptMessage> history;  // what was delivered, while the channel is live
+    QList<KeptMessage> history;  // what was delivered, while the channel is live
     int inFlight = 0;                 // publishes waiting for their turn to be delivered
     bool kept() const { return kind != Kind::Open; }
   };
@@ -95,6 +95,7 @@ class ChatServer : public relay::WsRole {
   struct Outgoing {
     Channel* channel = nullptr;
     QCborMap message;
+    qsizetype bytes = 0;  // of the message's CBOR
     quint64 from = 0;
     QString fromUser;
     bool store = false;
@@ -131,7 +132,9 @@ class ChatServer : public relay::WsRole {
   void flush();
   void settle(const std::shared_ptr<Batch>& batch, bool stored);
   void deliverSettled();
-  void deliver(const Outgoing& item, bool stored);
+  void deliver(Channel* ch, const QList<const Outgoing*>& items);
+  // `msgs` frames of the channel holding the messages in order, each within the frame limit.
+  static QList<QByteArray> msgsFrames(const QString& channel, const QList<KeptMessage>& messages);
 
   QString appId_;
   services::ChatHistory* history_;
