@@ -3,6 +3,7 @@
 #include <QCborArray>
 #include <QDebug>
 #include <algorithm>
+#include <limits>
 
 namespace corvane::chat {
 
@@ -136,10 +137,11 @@ void ChatServer::subscribe(Peer* peer, const QCborMap& b) {
   QCborMap result;
   QList<QPair<QString, int>> refusals;
   QList<Channel*> joined;
+  bool standingRead = false;
   for (const QString& name : names) {
     Channel* ch = nullptr;
     const bool had = c->channels.contains(name);
-    const int why = admit(peer, name, &ch);
+    const int why = admit(peer, name, &ch, &standingRead);
     result.insert(name, why == 0);
     if (why) {
       refusals.append({name, why});
@@ -165,7 +167,7 @@ void ChatServer::subscribe(Peer* peer, const QCborMap& b) {
     for (Channel* ch : std::as_const(joined)) sendHistory(peer, ch, n);
 }
 
-int ChatServer::admit(Peer* peer, const QString& name, Channel** joined) {
+int ChatServer::admit(Peer* peer, const QString& name, Channel** joined, bool* standingRead) {
   Conn* c = connOf(peer);
   if (!validChannel(name)) return code::BadChannel;
   const QString key = keyOf(peer->scope, name);
@@ -174,11 +176,17 @@ int ChatServer::admit(Peer* peer, const QString& name, Channel** joined) {
   if (!had && !u->held.contains(key) && u->held.size() >= kMaxChannels) return code::TooManyChannels;
   Kind kind = Kind::Open;
   std::optional<services::ClanOfChannel> clan;
+  // Read once per subscribe, and fresh: a High Score or a clan may have changed since.
+  auto standing = [&]() -> const std::optional<services::ChatStanding>& {
+    const int maxAge = *standingRead ? std::numeric_limits<int>::max() : 0;
+    *standingRead = true;
+    return standingOf(u, maxAge);
+  };
   if (name == kGlobal || name == kLimers) {
     kind = Kind::Public;
   } else if (name == kProsOnly) {
     kind = Kind::ProsOnly;
-    const auto& s = standingOf(u, 0);
+    const auto& s = standing();
     if (!s) return directory_ ? code::NotKept : code::ScoreTooLow;
     if (s->highScore < kProsOnlyScore) return code::ScoreTooLow;
   } else if (directory_) {
@@ -186,7 +194,7 @@ int ChatServer::admit(Peer* peer, const QString& name, Channel** joined) {
     if (!directory_->clanOfChannel(name, &clan)) return code::NotKept;
     if (clan) {
       kind = Kind::Clan;
-      const auto& s = standingOf(u, 0);
+      const auto& s = standing();
       if (!s) return code::NotKept;
       if (s->clanId != clan->clanId) return code::NotAMember;
     }

@@ -115,8 +115,8 @@ class ChatServer : public relay::WsRole {
   void subscribe(relay::Peer* peer, const QCborMap& body);
   void unsubscribe(relay::Peer* peer, const QCborMap& body);
   void publish(relay::Peer* peer, const QCborMap& body);
-  // 0 and the channel joined, or the refusal's code.
-  int admit(relay::Peer* peer, const QString& name, Channel** joined);
+  // 0 and the channel joined, or the refusal's code. The user's standing is read once per request.
+  int admit(relay::Peer* peer, const QString& name, Channel** joined, bool* standingRead);
   void leave(relay::Peer* peer, const QString& name);
   // Takes the peer off the channel, which stays even when empty.
   void detach(relay::Peer* peer, Channel* ch);
