@@ -75,6 +75,7 @@ LauncherLinks LauncherLinks::defaults() {
     chat.setSessionTicket(ticket);
     chat.start(id);
   };
+  l.chatConnected = [] { return chatClient::instance().isChatConnected(); };
   l.disconnectRoom = [] { client::instance().disconnect(); };
   l.disconnectChat = [] { chatClient::instance().disconnect(); };
   l.enterScene = [](const QString& scene, const QVariant& params) { return SceneManager::instance().enter(scene, params); };
@@ -97,6 +98,7 @@ void LauncherScene::setLinks(const LauncherLinks& l) {
   cur.installHandlers = l.installHandlers ? l.installHandlers : d.installHandlers;
   cur.connectRoom = l.connectRoom ? l.connectRoom : d.connectRoom;
   cur.startChat = l.startChat ? l.startChat : d.startChat;
+  cur.chatConnected = l.chatConnected ? l.chatConnected : d.chatConnected;
   cur.disconnectRoom = l.disconnectRoom ? l.disconnectRoom : d.disconnectRoom;
   cur.disconnectChat = l.disconnectChat ? l.disconnectChat : d.disconnectChat;
   cur.enterScene = l.enterScene ? l.enterScene : d.enterScene;
@@ -242,7 +244,13 @@ void LauncherScene::applyAutoLoginReply(const QJsonObject& reply) {
 
 void LauncherScene::startConnections() {
   links().connectRoom(app().backendId(), actorName_, app().sessionTicket(), AppState::relayRegion());
-  if (parsed_.reconnect.isEmpty()) links().startChat(app().backendId(), app().sessionTicket());
+  if (parsed_.reconnect.isEmpty()) startChat(app().backendId());
+}
+
+void LauncherScene::startChat(const QString& id) {
+  links().startChat(id, app().sessionTicket());
+  // A chat that stayed connected reports no state on a new start; it counts as reached.
+  if (links().chatConnected()) chatStateChanged(kChatConnected);
 }
 
 void LauncherScene::signedInWith(const QString& id, const QString& name, bool registered) {
@@ -255,7 +263,7 @@ void LauncherScene::signedInWith(const QString& id, const QString& name, bool re
   armWatchdog();
   actorName_ = name;
   links().connectRoom(id, name, app().sessionTicket(), AppState::relayRegion());
-  links().startChat(id, app().sessionTicket());
+  startChat(id);
 }
 
 void LauncherScene::joinNowPressed() {

@@ -120,6 +120,7 @@ class LauncherE2e : public ::testing::Test {
       ch->setSessionTicket(ticket);
       ch->start(id);
     };
+    l.chatConnected = [ch] { return ch->isChatConnected(); };
     l.disconnectRoom = [r] { r->disconnect(); };
     l.disconnectChat = [ch] { ch->disconnect(); };
     l.enterScene = [this](const QString& s, const QVariant& p) {
@@ -131,10 +132,12 @@ class LauncherE2e : public ::testing::Test {
     LauncherScene::setLinks(l);
   }
 
-  LauncherScene* enterLauncher() {
+  LauncherScene* enterLauncher(const QVariant& params = QVariant()) {
     dropLauncher();
     scenes.clear();
-    scene = h->load("qrc:/src/scenes/Launcher.qml");
+    QVariantMap props;
+    if (params.isValid()) props.insert("params", params);
+    scene = h->load("qrc:/src/scenes/Launcher.qml", props);
     EXPECT_NE(scene, nullptr) << qPrintable(h->lastError());
     if (!scene) return nullptr;
     scene->setSize(h->view()->size());
@@ -334,6 +337,27 @@ TEST_F(LauncherE2e, DeletingTheAccountEndsItForGood) {
       [&](const backend::Error& e) { code = e.errorCode; done = true; });
   ASSERT_TRUE(wait([&] { return done; }));
   EXPECT_EQ(code, backend::errorCodes::InvalidEmailOrPassword);
+}
+
+TEST_F(LauncherE2e, AfterARejoinVisitThroughTheLoginPopupTheNextVisitStillReachesHome) {
+  registerDirect("Rae", "rae@example.com", "secret123");
+  // Lost at a table and not logged in on this device: the rejoin visit logs in by hand,
+  // which starts the chat too, and goes back to the table at the lobby.
+  LauncherScene* c = enterLauncher(QVariantMap{{"reconnect", "room-9"}});
+  loginThroughPopup(c, "rae@example.com", "secret123");
+  ASSERT_TRUE(wait([&] { return !scenes.isEmpty(); }));
+  EXPECT_EQ(scenes.back().first, "src/scenes/game");
+  ASSERT_TRUE(wait([&] { return chat->isChatConnected(); }));
+  // The table ends: the room client leaves, the chat stays as it was.
+  room->disconnect();
+  c = enterLauncher();
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(h->waitFor([&] { return c->autoLoginSent(); }));
+  ASSERT_TRUE(wait([&] { return !scenes.isEmpty() || alertMessage::group() != nullptr; }, 15000));
+  ASSERT_FALSE(scenes.isEmpty()) << "the connect alert showed instead of home";
+  EXPECT_EQ(scenes.back().first, "src/scenes/home");
+  EXPECT_EQ(c->chatProgress(), 4);
+  EXPECT_EQ(room->state(), corvane::platform::realtime::InLobby);
 }
 
 TEST_F(LauncherE2e, TheConnectAlertShowsWhenTheRelayIsDown) {

@@ -28,6 +28,7 @@ void LauncherFixture::SetUp() {
     r->rooms << Recorded::Connect{id, name, ticket, region};
   };
   links.startChat = [r](const QString& id, const QString&) { r->chats << id; };
+  links.chatConnected = [r] { return r->chatConnected; };
   links.disconnectRoom = [r] { ++r->roomDisconnects; };
   links.disconnectChat = [r] { ++r->chatDisconnects; };
   links.enterScene = [r](const QString& s, const QVariant& p) {

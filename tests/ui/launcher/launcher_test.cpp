@@ -246,6 +246,26 @@ TEST_F(LauncherFixture, ARejoinVisitWaitsOnlyForTheLobbyAndStartsNoChat) {
   EXPECT_EQ(p.value("rejoin"), QVariant(true));
 }
 
+TEST_F(LauncherFixture, AChatStillConnectedFromARejoinVisitCountsAndTheGateOpensHome) {
+  storeCredentials();
+  backend->succeed("LoginWithEmail", loginReply("B5", fullInfo()));
+  backend->function("GetClientClanDetails", std::nullopt);
+  // The rejoin visit's login started the chat, and the table left it connected.
+  rec->chatConnected = true;
+  LauncherScene* c = enterLauncher();
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(waitRequests("ExecuteFunction"));
+  EXPECT_EQ(rec->chats, QList<QString>{"B5"});
+  EXPECT_EQ(c->chatProgress(), 4);
+  for (int s = 1; s <= 4; ++s) c->roomStateChanged(s);
+  EXPECT_EQ(lit(), 8);
+  EXPECT_TRUE(rec->scenes.isEmpty());
+  c->roomStateChanged(5);
+  ASSERT_EQ(rec->scenes.size(), 1);
+  EXPECT_EQ(rec->scenes[0].first, "src/scenes/home");
+  EXPECT_FALSE(c->watchdogArmed());
+}
+
 TEST_F(LauncherFixture, ReportsAfterTheLauncherLeftTheScreenChangeNothing) {
   storeCredentials();
   backend->succeed("LoginWithEmail", loginReply("B3", fullInfo()));

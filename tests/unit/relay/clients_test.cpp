@@ -170,6 +170,12 @@ class ScriptedRelay : public QObject {
       while (QTcpSocket* in = front_.nextPendingConnection()) pipe(in);
     });
   }
+  ~ScriptedRelay() override {
+    // Every socket goes first, with nobody listening to it any more.
+    const QObjectList sockets = children();
+    for (QObject* c : sockets) c->disconnect();
+    qDeleteAll(sockets);
+  }
   QString address() const { return QStringLiteral("ws://127.0.0.1:%1/names").arg(front_.serverPort()); }
   // The server ends every connection, after an error frame when `withError`.
   void closeAll(bool withError) {
@@ -186,21 +192,19 @@ class ScriptedRelay : public QObject {
 
  private:
   void pipe(QTcpSocket* in) {
-    auto* out = new QTcpSocket(in);
+    in->setParent(this);
+    auto* out = new QTcpSocket(this);
     out->connectToHost(QHostAddress::LocalHost, ws_.serverPort());
-    connect(in, &QTcpSocket::readyRead, in, [this, in, out] {
+    connect(in, &QTcpSocket::readyRead, this, [this, in, out] {
       const QByteArray bytes = in->readAll();
       if (!silent_) out->write(bytes);
     });
-    connect(out, &QTcpSocket::readyRead, in, [this, in, out] {
+    connect(out, &QTcpSocket::readyRead, this, [this, in, out] {
       const QByteArray bytes = out->readAll();
       if (!silent_) in->write(bytes);
     });
     connect(out, &QTcpSocket::disconnected, in, [in] { in->disconnectFromHost(); });
-    connect(in, &QTcpSocket::disconnected, in, [in, out] {
-      out->disconnectFromHost();
-      in->deleteLater();
-    });
+    connect(in, &QTcpSocket::disconnected, out, [out] { out->disconnectFromHost(); });
   }
   void accept(QWebSocket* s) {
     s->setParent(this);
@@ -258,7 +262,7 @@ void record(C& c, Reports& r) {
 const QList<int> kHomeActsOn{1001, 1003, 1004, 2003};
 const QList<int> kTableActsOn{1001, 1003, 2001, 2003};
 
-class ClientCodes : public ::testing::Test {
+class AgainstAScriptedRelay : public ::testing::Test {
  protected:
   void SetUp() override {
     ensureApp();
@@ -286,7 +290,7 @@ class ClientCodes : public ::testing::Test {
   }
 };
 
-TEST_F(ClientCodes, ARoomClientsDropReportsErrorThenACodeItsScreenActsOn) {
+TEST_F(AgainstAScriptedRelay, ARoomClientsDropReportsErrorThenACodeItsScreenActsOn) {
   struct Case {
     std::string stage, how;
     int code;
@@ -320,7 +324,7 @@ TEST_F(ClientCodes, ARoomClientsDropReportsErrorThenACodeItsScreenActsOn) {
   }
 }
 
-TEST_F(ClientCodes, AConnectedChatThatDropsReports1001ForTheHomeScene) {
+TEST_F(AgainstAScriptedRelay, AConnectedChatThatDropsReports1001ForTheHomeScene) {
   for (const std::string how : {"closes", "falls silent", "sends an error"}) {
     SCOPED_TRACE("the server " + how);
     ScriptedRelay relay;
@@ -336,7 +340,7 @@ TEST_F(ClientCodes, AConnectedChatThatDropsReports1001ForTheHomeScene) {
   }
 }
 
-TEST_F(ClientCodes, ASignInThatFailsIsARefusalOrATimeoutOfItsFamily) {
+TEST_F(AgainstAScriptedRelay, ASignInThatFailsIsARefusalOrATimeoutOfItsFamily) {
   struct Case {
     std::string client, how;
     int code;
@@ -368,7 +372,7 @@ TEST_F(ClientCodes, ASignInThatFailsIsARefusalOrATimeoutOfItsFamily) {
   }
 }
 
-TEST_F(ClientCodes, DisconnectReportsDisconnectedInsideEveryCall) {
+TEST_F(AgainstAScriptedRelay, DisconnectReportsDisconnectedInsideEveryCall) {
   for (const std::string before : {"idle", "failed", "connected", "disconnected"}) {
     SCOPED_TRACE("a client " + before);
     ScriptedRelay relay;
@@ -397,7 +401,24 @@ TEST_F(ClientCodes, DisconnectReportsDisconnectedInsideEveryCall) {
   }
 }
 
-TEST_F(ClientCodes, RequestsOnALinkThatIsNoLongerOpenAreReportedWithMinusOne) {
+TEST_F(AgainstAScriptedRelay, AStartForAnotherPlayerSignsTheChatInAgainAndOneForTheSameChangesNothing) {
+  ScriptedRelay relay;
+  Reports r;
+  auto chat = chatClient(relay, r);
+  chat->start(QStringLiteral("alice"));
+  ASSERT_TRUE(spinUntil([&] { return chat->isChatConnected(); }));
+  r.states.clear();
+  chat->start(QStringLiteral("alice"));
+  spinFor(100);
+  EXPECT_TRUE(r.states.isEmpty());
+  EXPECT_TRUE(chat->isChatConnected());
+  chat->start(QStringLiteral("bob"));
+  ASSERT_TRUE(spinUntil([&] { return chat->isChatConnected(); }));
+  EXPECT_EQ(r.states, (QList<int>{10, 1, 2, 3, 4}));
+  EXPECT_EQ(chat->userId(), "bob");
+}
+
+TEST_F(AgainstAScriptedRelay, RequestsOnALinkThatIsNoLongerOpenAreReportedWithMinusOne) {
   ScriptedRelay relay;
   Reports r;
   auto client = roomClient(relay, r);
