@@ -168,11 +168,15 @@ void LauncherScene::enterScene() {
   ad::hide();
   sfx::setVolume(sfx::volumeFromSetting(saveTable::loadTable(stored::kSoundOff)));
   sfx::play(QStringLiteral("shuffle"));
-  const bool stored = hasText(saveTable::loadTable(stored::kEmail)) &&
-                      hasText(saveTable::loadCredential(stored::kPassword)) &&
-                      hasText(saveTable::loadTable(stored::kUsername));
-  if (stored) {
-    autoLogin();
+  const bool named = hasText(saveTable::loadTable(stored::kEmail)) && hasText(saveTable::loadTable(stored::kUsername));
+  if (named) {
+    // The password comes from the protected store, which answers later: the panel shows
+    // while it does, as it will for the login.
+    loader::show(view_, panelTitle());
+    QPointer<LauncherScene> self(this);
+    saveTable::loadCredential(stored::kPassword, [self](const saveTable::CredentialRead& read) {
+      if (self) self->passwordRead(read);
+    });
   } else {
     signedIn_ = failureShown_ = false;
     setMenuVisible(true);
@@ -181,11 +185,22 @@ void LauncherScene::enterScene() {
   links().installHandlers(this);
 }
 
-void LauncherScene::autoLogin() {
-  loader::show(view_, panelTitle());
+void LauncherScene::passwordRead(const saveTable::CredentialRead& read) {
+  if (left_) return;
+  if (hasText(read.password)) {
+    autoLogin(read.password.toString());
+    return;
+  }
+  loader::remove();
+  signedIn_ = failureShown_ = false;
+  setMenuVisible(true);
+  // Not silently: the player learns why the login is needed again.
+  if (!read.storeAnswered) login::tellPasswordNotKept();
+}
+
+void LauncherScene::autoLogin(const QString& password) {
   autoLoginSent_ = true;
   const QString email = saveTable::loadTable(stored::kEmail).toString();
-  const QString password = saveTable::loadCredential(stored::kPassword).toString();
   QPointer<LauncherScene> self(this);
   // No watchdog while the login runs; no activity indicator: the panel shows progress.
   login::sendLogin(

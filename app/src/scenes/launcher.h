@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <functional>
 
+#include "src/com/saveTable.h"
+
 namespace corvane {
 
 // `reconnect`: the name of a room to rejoin, or false (also when no record is given).
@@ -116,7 +118,8 @@ class LauncherScene : public QObject, public QQmlParserStatus {
 
  private:
   void enterScene();
-  void autoLogin();
+  void passwordRead(const saveTable::CredentialRead& read);
+  void autoLogin(const QString& password);
   void applyAutoLoginReply(const QJsonObject& reply);
   void signedInWith(const QString& id, const QString& name, bool registered);
   void startConnections();

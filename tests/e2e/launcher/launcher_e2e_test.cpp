@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "accountStart.h"
+#include "credentialWait.h"
 #include "common/serviceHooks.h"
 #include "platform/backend/backendClient.h"
 #include "relay/relayServer.h"
@@ -252,7 +253,7 @@ TEST_F(LauncherE2e, RegisterLogOutLogInAndLogInAutomaticallyOnTheNextStart) {
   // The next start logs in from the stored credentials.
   resetClients();
   c = enterLauncher();
-  EXPECT_TRUE(c->autoLoginSent());
+  EXPECT_TRUE(wait([&] { return c->autoLoginSent(); }));
   EXPECT_FALSE(c->menuVisible());
   ASSERT_TRUE(arrivedHome());
   EXPECT_EQ(c->idLabel(), "ID: " + id);
@@ -368,10 +369,10 @@ TEST_F(LauncherE2e, TheConnectAlertShowsWhenTheRelayIsDown) {
   probe.close();
   useRelay(QStringLiteral("ws://127.0.0.1:%1").arg(dead));
   saveTable::saveTable(QString("dan@example.com"), "email.json");
-  ASSERT_TRUE(saveTable::saveCredential(QString("secret123"), "pwd.json"));
+  ASSERT_TRUE(credentialWait::save(QString("secret123")));
   saveTable::saveTable(QString("Dan"), "username.json");
   LauncherScene* c = enterLauncher();
-  ASSERT_TRUE(c->autoLoginSent());
+  ASSERT_TRUE(wait([&] { return c->autoLoginSent(); }));
   ASSERT_TRUE(wait([&] { return alertMessage::group() != nullptr; }));
   const QStringList texts = h->texts(alertMessage::group());
   EXPECT_TRUE(texts.contains(AppState::instance().text("ConnectAlertTitle")));
@@ -393,7 +394,7 @@ TEST_F(LauncherE2e, TheConnectAlertShowsWhenTheRelayStalls) {
   });
   useRelay(QStringLiteral("ws://127.0.0.1:%1").arg(silent.serverPort()));
   saveTable::saveTable(QString("sue@example.com"), "email.json");
-  ASSERT_TRUE(saveTable::saveCredential(QString("secret123"), "pwd.json"));
+  ASSERT_TRUE(credentialWait::save(QString("secret123")));
   saveTable::saveTable(QString("Sue"), "username.json");
   LauncherScene* c = enterLauncher();
   // Signed in, connecting, the watchdog armed and no further progress.

@@ -1,6 +1,7 @@
 #include "launcherTestSupport.h"
 
 #include "accountStart.h"
+#include "credentialWait.h"
 
 #include <QCoreApplication>
 
@@ -55,7 +56,7 @@ void LauncherFixture::TearDown() {
 
 void LauncherFixture::storeCredentials(const QString& email, const QString& password, const QString& username) {
   saveTable::saveTable(email, "email.json");
-  ASSERT_TRUE(saveTable::saveCredential(password, "pwd.json"));
+  ASSERT_TRUE(credentialWait::save(password));
   saveTable::saveTable(username, "username.json");
 }
 
