@@ -134,23 +134,45 @@ class AdsInTheApp : public ::testing::Test {
 };
 }  // namespace
 
-TEST_F(AdsInTheApp, TheBannerIsDrawnAlongTheBottomOfTheContent) {
-  QQuickItem* layer = h.find(QStringLiteral("adLayer"));
-  ASSERT_NE(layer, nullptr);
-  EXPECT_EQ(AdMediation::instance().overlayParent(), layer) << "the root view gives the plug-in its layer";
-  ad::showBanner();
-  ASSERT_TRUE(h.waitFor([&] { return h.find(QStringLiteral("houseBanner"), layer) != nullptr; }));
-  QQuickItem* banner = h.find(QStringLiteral("houseBanner"), layer);
-  EXPECT_TRUE(banner->isVisible());
-  const QRectF content = onScreen(h.find(QStringLiteral("content")));
-  const QRectF drawn = onScreen(banner);
-  EXPECT_DOUBLE_EQ(drawn.bottom(), content.bottom());
-  EXPECT_DOUBLE_EQ(drawn.width(), content.width());
-  EXPECT_GT(drawn.height(), 0);
-  EXPECT_TRUE(h.texts(banner).contains(QStringLiteral("Bring a partner to the table")));
-  h.screenshot(QStringLiteral("appBanner"));
-  ad::hide();
-  EXPECT_TRUE(h.waitFor([&] { return h.find(QStringLiteral("houseBanner")) == nullptr; }));
+TEST_F(AdsInTheApp, TheBannerAndTheInterstitialAreDrawnOverTheContentOnEveryScreen) {
+  for (const QSize device : {QSize(640, 960), QSize(1080, 1920), QSize(1536, 2048)}) {
+    const QString tag = QStringLiteral("%1x%2").arg(device.width()).arg(device.height());
+    SCOPED_TRACE(tag.toStdString());
+    AdMediation::instance().resetForTests();
+    corvane::Startup::fillAppState(config::contentArea(device.width(), device.height()));
+    QuickHarness screen(device.width() / 2, device.height() / 2);
+    ASSERT_NE(screen.load(QStringLiteral("qrc:/StageView.qml")), nullptr) << qPrintable(screen.lastError());
+    QQuickItem* layer = screen.find(QStringLiteral("adLayer"));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(AdMediation::instance().overlayParent(), layer) << "the root view gives the plug-in its layer";
+    const QRectF content = onScreen(screen.find(QStringLiteral("content")));
+
+    ad::showBanner();
+    ASSERT_TRUE(screen.waitFor([&] { return screen.find(QStringLiteral("houseBanner"), layer) != nullptr; }));
+    QQuickItem* banner = screen.find(QStringLiteral("houseBanner"), layer);
+    EXPECT_TRUE(banner->isVisible());
+    const QRectF drawn = onScreen(banner);
+    EXPECT_NEAR(drawn.bottom(), content.bottom(), 0.01);
+    EXPECT_NEAR(drawn.width(), content.width(), 0.01);
+    EXPECT_GT(drawn.height(), 0);
+    EXPECT_TRUE(screen.texts(banner).contains(QStringLiteral("Bring a partner to the table")));
+    screen.screenshot(QStringLiteral("appBanner-") + tag);
+
+    ad::loadInter();
+    ASSERT_TRUE(screen.waitFor([] { return AdMediation::instance().isLoaded(AdMediation::Kind::Interstitial); }));
+    int runs = 0;
+    ad::showInter([&] { ++runs; });
+    QQuickItem* inter = screen.find(QStringLiteral("houseInterstitial"), layer);
+    ASSERT_NE(inter, nullptr);
+    EXPECT_EQ(onScreen(inter), content);
+    QQuickItem* close = screen.find(QStringLiteral("adClose"), inter);
+    EXPECT_TRUE(content.contains(onScreen(close))) << "its close control is on the screen";
+    screen.screenshot(QStringLiteral("appInterstitial-") + tag);
+    screen.tap(close);
+    EXPECT_EQ(runs, 1);
+    ad::hide();
+    EXPECT_TRUE(screen.waitFor([&] { return screen.find(QStringLiteral("houseBanner")) == nullptr; }));
+  }
 }
 
 TEST_F(AdsInTheApp, TheGameOverPanelClosesWithOneTapThroughItsInterstitial) {
