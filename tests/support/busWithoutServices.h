@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 class BusWithoutServices {
  public:
@@ -53,4 +54,16 @@ class BusWithoutServices {
   }
   QTemporaryDir dir_;
   QProcess daemon_;
+};
+
+// The whole test program on such a bus; a program adds it once, as a global environment.
+class BusWithoutServicesEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    QString why;
+    ASSERT_TRUE(bus_.start(&why)) << qPrintable(why);
+  }
+
+ private:
+  BusWithoutServices bus_;
 };

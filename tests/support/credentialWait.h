@@ -1,9 +1,7 @@
 #pragma once
 // The protected credential store answers on the event loop. The app never waits for it;
 // a test that needs the answer before it goes on spins the loop until it comes.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QtCore/qtestsupport_core.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,16 +10,7 @@
 
 namespace credentialWait {
 
-inline bool spinUntil(const std::function<bool()>& done, int limitMs = 15000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::usleep(200);
-  }
-  return true;
-}
+inline bool spinUntil(const std::function<bool()>& done, int limitMs = 15000) { return QTest::qWaitFor(done, limitMs); }
 
 // Saves (or with nothing removes) the password and waits; whether the store took it.
 inline bool save(const QVariant& password, const QString& name = QStringLiteral("pwd.json")) {

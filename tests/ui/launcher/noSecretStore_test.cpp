@@ -17,17 +17,7 @@ using namespace launcherTest;
 using corvane::LauncherScene;
 
 namespace {
-class NoStoreBus : public ::testing::Environment {
- public:
-  void SetUp() override {
-    QString why;
-    ASSERT_TRUE(bus_.start(&why)) << qPrintable(why);
-  }
-
- private:
-  BusWithoutServices bus_;
-};
-[[maybe_unused]] ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new NoStoreBus);
+[[maybe_unused]] ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new BusWithoutServicesEnvironment);
 
 const QString kTitle = QStringLiteral("Password");
 

@@ -283,6 +283,17 @@ class AgainstAScriptedRelay : public ::testing::Test {
     record(*c, r);
     return c;
   }
+  // A room client or a chat client, set off towards the region.
+  std::unique_ptr<rt::RelayPeer> start(ScriptedRelay& relay, Reports& r, const std::string& which) {
+    if (which == "chat") {
+      auto chat = chatClient(relay, r);
+      chat->start(QStringLiteral("alice"));
+      return chat;
+    }
+    auto room = roomClient(relay, r);
+    room->connectToRegion(QStringLiteral("US"));
+    return room;
+  }
   static void end(ScriptedRelay& relay, const std::string& how) {
     if (how == "closes") relay.closeAll(false);
     if (how == "sends an error") relay.closeAll(true);
@@ -290,53 +301,45 @@ class AgainstAScriptedRelay : public ::testing::Test {
   }
 };
 
-TEST_F(AgainstAScriptedRelay, ARoomClientsDropReportsErrorThenACodeItsScreenActsOn) {
+TEST_F(AgainstAScriptedRelay, ADroppedConnectionReportsErrorThenACodeItsScreenActsOn) {
   struct Case {
-    std::string stage, how;
+    std::string where, how;
     int code;
+    QList<int> actedOn;  // what the screen listening there acts on
   };
+  const QList<int> chatActsOn{rt::ChatServiceError::ChatServerError};
   const std::vector<Case> cases = {
-      {"lobby", "closes", rt::RoomClientError::MatchmakingConnectClosed},
-      {"lobby", "falls silent", rt::RoomClientError::MatchmakingConnectClosed},
-      {"lobby", "sends an error", rt::RoomClientError::MatchmakingError},
-      {"room", "closes", rt::RoomClientError::RoomServerConnectClosed},
-      {"room", "falls silent", rt::RoomClientError::RoomServerConnectClosed},
-      {"room", "sends an error", rt::RoomClientError::RoomServerError},
+      {"lobby", "closes", rt::RoomClientError::MatchmakingConnectClosed, kHomeActsOn},
+      {"lobby", "falls silent", rt::RoomClientError::MatchmakingConnectClosed, kHomeActsOn},
+      {"lobby", "sends an error", rt::RoomClientError::MatchmakingError, kHomeActsOn},
+      {"room", "closes", rt::RoomClientError::RoomServerConnectClosed, kTableActsOn},
+      {"room", "falls silent", rt::RoomClientError::RoomServerConnectClosed, kTableActsOn},
+      {"room", "sends an error", rt::RoomClientError::RoomServerError, kTableActsOn},
+      {"chat", "closes", rt::ChatServiceError::ChatServerError, chatActsOn},
+      {"chat", "falls silent", rt::ChatServiceError::ChatServerError, chatActsOn},
+      {"chat", "sends an error", rt::ChatServiceError::ChatServerError, chatActsOn},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.stage + ", the server " + c.how);
+    SCOPED_TRACE(c.where + ", the server " + c.how);
     ScriptedRelay relay;
     Reports r;
-    auto client = roomClient(relay, r);
-    client->connectToRegion(QStringLiteral("US"));
-    ASSERT_TRUE(spinUntil([&] { return client->isInLobby(); }));
-    if (c.stage == "room") {
-      client->joinRoom(QStringLiteral("r1"));
-      ASSERT_TRUE(spinUntil([&] { return client->isInRoom(); }));
+    std::unique_ptr<rt::RelayPeer> client = start(relay, r, c.where == "chat" ? "chat" : "room");
+    if (c.where == "chat") {
+      ASSERT_TRUE(spinUntil([&] { return client->state() == rt::ChatConnected; }));
+    } else {
+      auto* room = static_cast<RoomClient*>(client.get());
+      ASSERT_TRUE(spinUntil([&] { return room->isInLobby(); }));
+      if (c.where == "room") {
+        room->joinRoom(QStringLiteral("r1"));
+        ASSERT_TRUE(spinUntil([&] { return room->isInRoom(); }));
+      }
     }
     r.states.clear();
     end(relay, c.how);
     ASSERT_TRUE(spinUntil([&] { return !r.errors.isEmpty(); }));
-    EXPECT_EQ(r.states, QList<int>{rt::Error});
+    EXPECT_EQ(r.states, QList<int>{-1});
     EXPECT_EQ(r.errors, QList<int>{c.code});
-    // In the lobby the home scene listens, in a room the table.
-    EXPECT_TRUE((c.stage == "room" ? kTableActsOn : kHomeActsOn).contains(c.code));
-  }
-}
-
-TEST_F(AgainstAScriptedRelay, AConnectedChatThatDropsReports1001ForTheHomeScene) {
-  for (const std::string how : {"closes", "falls silent", "sends an error"}) {
-    SCOPED_TRACE("the server " + how);
-    ScriptedRelay relay;
-    Reports r;
-    auto chat = chatClient(relay, r);
-    chat->start(QStringLiteral("alice"));
-    ASSERT_TRUE(spinUntil([&] { return chat->isChatConnected(); }));
-    r.states.clear();
-    end(relay, how);
-    ASSERT_TRUE(spinUntil([&] { return !r.errors.isEmpty(); }));
-    EXPECT_EQ(r.states, QList<int>{rt::ChatError});
-    EXPECT_EQ(r.errors, QList<int>{rt::ChatServiceError::ChatServerError});
+    EXPECT_TRUE(c.actedOn.contains(c.code));
   }
 }
 
@@ -357,15 +360,7 @@ TEST_F(AgainstAScriptedRelay, ASignInThatFailsIsARefusalOrATimeoutOfItsFamily) {
     relay.refuseSignIn = c.how == "refuses";
     relay.answerSignIn = c.how != "never answers";
     Reports r;
-    std::unique_ptr<RoomClient> room;
-    std::unique_ptr<ChatServiceClient> chat;
-    if (c.client == "room") {
-      room = roomClient(relay, r);
-      room->connectToRegion(QStringLiteral("US"));
-    } else {
-      chat = chatClient(relay, r);
-      chat->start(QStringLiteral("alice"));
-    }
+    std::unique_ptr<rt::RelayPeer> client = start(relay, r, c.client);
     ASSERT_TRUE(spinUntil([&] { return !r.errors.isEmpty(); }));
     EXPECT_EQ(r.states, (QList<int>{1, 2, 3, -1}));
     EXPECT_EQ(r.errors, QList<int>{c.code});

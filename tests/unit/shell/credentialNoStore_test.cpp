@@ -11,17 +11,7 @@
 // A device without a protected credential store: this program runs on a D-Bus session
 // of its own on which no Secret Service can start.
 namespace {
-class NoStoreBus : public ::testing::Environment {
- public:
-  void SetUp() override {
-    QString why;
-    ASSERT_TRUE(bus_.start(&why)) << qPrintable(why);
-  }
-
- private:
-  BusWithoutServices bus_;
-};
-[[maybe_unused]] ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new NoStoreBus);
+[[maybe_unused]] ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new BusWithoutServicesEnvironment);
 
 class CredentialWithoutStore : public ::testing::Test {
  protected:
