@@ -122,12 +122,14 @@ class CredentialQueue : public QObject {
     auto* watch = new QObject(this);
     auto shared = std::make_shared<Op>(std::move(op));
     connect(job, &QKeychain::Job::finished, watch, [this, watch, shared](QKeychain::Job* j) {
+      const std::shared_ptr<Op> kept = shared;  // the watcher takes this slot with it
       delete watch;
-      answered(*shared, j->error(), j->errorString(), j->error() == QKeychain::NoError ? textOf(j) : QString());
+      answered(*kept, j->error(), j->errorString(), j->error() == QKeychain::NoError ? textOf(j) : QString());
     });
     QTimer::singleShot(kAnswerMs, watch, [this, watch, shared] {
+      const std::shared_ptr<Op> kept = shared;
       delete watch;
-      answered(*shared, QKeychain::OtherError, QStringLiteral("no answer"), QString());
+      answered(*kept, QKeychain::OtherError, QStringLiteral("no answer"), QString());
     });
     job->start();
   }
