@@ -1,7 +1,6 @@
 #include "chat/chatServer.h"
 
 #include <QCborArray>
-#include <QDebug>
 #include <algorithm>
 #include <limits>
 
@@ -28,8 +27,7 @@ const QStringList& ChatServer::keptPublicChannels() {
 }
 
 bool ChatServer::Bucket::take(qint64 nowMs, double burst, double perSecond) {
-  if (at == 0) tokens = burst;
-  tokens = std::min(burst, tokens + double(nowMs - at) * perSecond / 1000.0);
+  tokens = at < 0 ? burst : std::min(burst, tokens + double(nowMs - at) * perSecond / 1000.0);
   at = nowMs;
   if (tokens < 1) return false;
   tokens -= 1;
@@ -247,8 +245,7 @@ void ChatServer::loadHistory(Channel* ch) {
   // Records still on their way are appended when they are delivered; reading them now too
   // would show them twice.
   if (!ch->kept() || !history_ || ch->inFlight > 0) return;
-  const QString appScope = ch->scope;
-  for (const QCborMap& m : history_->last(appScope, ch->name, kMaxHistory, ch->clanSince))
+  for (const QCborMap& m : history_->last(ch->scope, ch->name, kMaxHistory, ch->clanSince))
     ch->history.push_back(KeptMessage{m, m.toCborValue().toCbor().size()});
 }
 
@@ -311,7 +308,8 @@ void ChatServer::publish(Peer* peer, const QCborMap& b) {
   Channel* ch = channels_.value(keyOf(peer->scope, name));
   User* u = c->user;
   if (isText(content.toMap())) {
-    // Each text has its turn kText apart; one that comes a little early (jitter) still counts.
+    // Texts take turns kTextIntervalMs apart; one that comes a little early (jitter) keeps its
+    // turn, and the turns after it stay where they were, so the rate never rises.
     const qint64 t = now();
     if (t < u->nextText - kTextLeewayMs) return no(code::TextTooSoon, QStringLiteral("Please wait before sending another message."));
     u->nextText = std::max(t, u->nextText) + kTextIntervalMs;

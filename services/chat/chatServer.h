@@ -75,7 +75,7 @@ class ChatServer : public relay::WsRole {
   struct User;
   struct Bucket {
     double tokens = 0;
-    qint64 at = 0;
+    qint64 at = -1;  // never used yet: full
     bool take(qint64 nowMs, double burst, double perSecond);
   };
   struct Conn {
