@@ -1,5 +1,5 @@
 // Chat clients against the relay's chat service: subscribe, history, echo, order,
-// restarts that keep the history, and refused authentication.
+// restarts that keep the history, a record the store could not keep, and refused authentication.
 #include <gtest/gtest.h>
 
 #include "relayKit.h"
@@ -169,6 +169,42 @@ TEST_F(ChatTest, AWrongTicketIsRefused) {
   EXPECT_EQ(log.errors.last(), rt::ChatServiceError::RegionLookupAuthFailed);
   EXPECT_EQ(log.states.last(), rt::ChatError);
   EXPECT_FALSE(c->isChatConnected());
+}
+
+// A store that fails while `failing` holds, answering later as the real one does.
+class FlakyHistory : public services::ChatHistory {
+ public:
+  void keep(QList<Record> records, std::function<void(bool)> done) override {
+    if (!failing) kept += records;
+    QTimer::singleShot(0, [done, ok = !failing] { done(ok); });
+  }
+  QList<QCborMap> last(const QString&, const QString&, int, qint64) override { return {}; }
+  bool failing = true;
+  QList<Record> kept;
+};
+
+TEST_F(ChatTest, ARecordThatCouldNotBeKeptGoesToNobodyAndItsSenderHearsSo) {
+  FlakyHistory flaky;
+  relay.historyInstead = &flaky;
+  ASSERT_TRUE(relay.start());
+  ChatLog al, bl;
+  auto alice = connected(QStringLiteral("alice"), al);
+  auto bob = connected(QStringLiteral("bob"), bl);
+  QList<int> refused;
+  alice->onPublishRefused = [&](const QString&, int code, const QString&) { refused.append(code); };
+  alice->subscribe({"Global"});
+  bob->subscribe({"Global"});
+  ASSERT_TRUE(spinUntil([&] { return al.order.size() == 1 && bl.order.size() == 1; }));
+  alice->publishMessage("Global", notice("lost"));
+  ASSERT_TRUE(spinUntil([&] { return !refused.isEmpty(); }));
+  EXPECT_EQ(refused, QList<int>{3409});
+  flaky.failing = false;
+  alice->publishMessage("Global", notice("kept"));
+  ASSERT_TRUE(spinUntil([&] { return al.messages.size() == 1 && bl.messages.size() == 1; }));
+  EXPECT_EQ(bl.order.last(), "msg:alice:kept");
+  EXPECT_EQ(al.order.last(), "msg:alice:kept");
+  ASSERT_EQ(flaky.kept.size(), 1);
+  EXPECT_EQ(flaky.kept.first().channel, "Global");
 }
 
 }  // namespace

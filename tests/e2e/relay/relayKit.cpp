@@ -82,7 +82,7 @@ bool RelayHarness::start(QString* error) {
   history = std::make_unique<store::ChatHistoryStore>(*store);
   if (!history->startWriter(dir.path(), QString(), error)) return false;
   server = std::make_unique<relay::RelayServer>();
-  return server->start(config, &authority, history.get(), &directory, error);
+  return server->start(config, &authority, historyInstead ? historyInstead : history.get(), &directory, error);
 }
 
 void RelayHarness::stop() {

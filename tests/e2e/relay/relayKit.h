@@ -72,6 +72,7 @@ class RelayHarness {
   QTemporaryDir dir;
   std::unique_ptr<store::Store> store;
   std::unique_ptr<store::ChatHistoryStore> history;
+  services::ChatHistory* historyInstead = nullptr;  // when set, the chat keeps its history there
   std::unique_ptr<relay::RelayServer> server;
   services::RelayConfig config;
 };
