@@ -7,7 +7,8 @@
 //       C clan channels of P members each (default 1,000 of 10); every member publishes,
 //       R texts a second in all (default one per channel per 2 s).
 //   --runs N repeats the run and reports each figure's median; --no-history runs the
-//   server without its store (what the commits cost).
+//   server without its store (what the commits cost); --ping-after MS pings quiet
+//   connections after MS instead of the relay's 1.5 s (what the keep-alive costs).
 //
 // The chat server runs in a child process (--serve) on the relay's epoll loop, pinned with
 // all its threads (the history's writer included) to core K, with its history in a SQLite
@@ -88,7 +89,7 @@ void pin(int core, bool onIt) {
 }
 
 // The server: prints its port, then once a second its CPU time (all threads) and resident size.
-int serve(int core, int members, bool keep) {
+int serve(int core, int members, bool keep, int pingAfterMs) {
   raiseFdLimit();
   pin(core, true);
   QTemporaryDir dir;
@@ -111,6 +112,7 @@ int serve(int core, int members, bool keep) {
     fprintf(stderr, "chat: %s\n", qPrintable(error));
     return 1;
   }
+  if (pingAfterMs > 0) chat.setKeepalive({pingAfterMs, 3 * pingAfterMs});
   printf("port %d\n", chat.port());
   fflush(stdout);
   QTimer report;
@@ -310,8 +312,10 @@ Figures run(const QString& self, const QString& mode, int subscribers, int perCh
     }
   });
   server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const QStringList args = QCoreApplication::arguments();
+  const int ping = int(args.indexOf(QStringLiteral("--ping-after")));
   server.start(self, {QStringLiteral("--serve"), QString::number(core), QString::number(perChannel),
-                      QCoreApplication::arguments().contains(QStringLiteral("--no-history")) ? "memory" : "store"});
+                      args.contains(QStringLiteral("--no-history")) ? "memory" : "store", ping >= 0 ? args.value(ping + 1) : "0"});
   while (port == 0 && server.state() != QProcess::NotRunning) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   if (!port) return {};
 
@@ -380,10 +384,10 @@ Figures run(const QString& self, const QString& mode, int subscribers, int perCh
   const qint64 expected = qint64(sent) * (one ? subscribers + publishers : perChannel);
   Figures out{percentileMs(samples, 0.5), percentileMs(samples, 0.99), percentileMs(samples, 1.0),
               double(s1.cpuUs - s0.cpuUs) / 1e4 / window, expected - qint64(samples.size())};
-  printf("%s: subscribers %d channels %d texts-measured %d (%.1f/s) deliveries %zu of %lld refused %d  "
-         "p50 %.2f ms p99 %.2f ms max %.2f ms  server-cpu %.0f %% rss %lld kB\n",
+  printf("%s: subscribers %d channels %d texts-measured %d (%.1f/s) deliveries %zu of %lld refused %d "
+         "connections %d then %d  p50 %.2f ms p99 %.2f ms max %.2f ms  server-cpu %.0f %% rss %lld kB\n",
          qPrintable(mode), subscribers, s1.channels, sent, double(sent) / (seconds - 1), samples.size(), expected, refused,
-         out.p50, out.p99, out.max, out.cpu, s1.rssKb);
+         s0.peers, s1.peers, out.p50, out.p99, out.max, out.cpu, s1.rssKb);
   fflush(stdout);
   server.kill();
   server.waitForFinished();
@@ -418,7 +422,8 @@ int main(int argc, char** argv) {
     return i >= 0 && i + 1 < a.size() ? a[i + 1].toDouble() : fallback;
   };
   const int cores = int(sysconf(_SC_NPROCESSORS_ONLN));
-  if (a.value(1) == QLatin1String("--serve")) return serve(a.value(2).toInt(), a.value(3).toInt(), a.value(4) != "memory");
+  if (a.value(1) == QLatin1String("--serve"))
+    return serve(a.value(2).toInt(), a.value(3).toInt(), a.value(4) != "memory", a.value(5).toInt());
   if (a.value(1) == QLatin1String("--worker"))
     return worker(a.value(2).toInt(), quint16(a.value(3).toInt()), a.value(4), a.value(5).toInt(), a.value(6).toInt(),
                   a.value(7).toInt(), a.value(8).toInt(), a.value(9).toInt(), a.value(10).toDouble(), a.value(11).toInt(),
@@ -446,6 +451,6 @@ int main(int argc, char** argv) {
   }
   fprintf(stderr,
           "usage: chat_load one [--subscribers N] [--rate R] | chat_load channels [--channels C] [--per P] [--rate R]\n"
-          "       [--seconds S] [--workers W] [--core K] [--runs N] [--no-history]\n");
+          "       [--seconds S] [--workers W] [--core K] [--runs N] [--no-history] [--ping-after MS]\n");
   return 2;
 }
