@@ -272,6 +272,7 @@ int worker(int core, quint16 port, const QString& mode, int first, int count, in
       if (!c->periodNs || now < c->due) continue;
       c->due += c->periodNs;
       const qint64 ns = monoNs();
+      if (ns > endNs) continue;
       QCborMap content;
       content.insert(QStringLiteral("code"), 102);
       content.insert(QStringLiteral("username"), c->user);

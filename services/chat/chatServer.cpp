@@ -250,7 +250,7 @@ void ChatServer::loadHistory(Channel* ch) {
 }
 
 void ChatServer::sendHistory(Peer* peer, Channel* ch, int count) {
-  if (peer->closing) return;
+  if (peer->closing || !peer->socket->isValid()) return;
   for (const QByteArray& f : msgsFrames(ch->name, ch->history.mid(std::max<qsizetype>(0, ch->history.size() - count))))
     peer->socket->sendBinaryMessage(f);
   peer->socket->flush();
@@ -433,7 +433,8 @@ void ChatServer::deliver(Channel* ch, const QList<const Outgoing*>& items) {
   }
   const QList<QByteArray> frames = msgsFrames(ch->name, common);
   auto write = [](Peer* p, const QList<QByteArray>& fs) {
-    if (p->closing || fs.isEmpty()) return;
+    // A socket the peer closed stays listed until its loss is handled, a moment later.
+    if (p->closing || !p->socket->isValid() || fs.isEmpty()) return;
     for (const QByteArray& f : fs) p->socket->sendBinaryMessage(f);
     p->socket->flush();  // now, rather than a write notification later for each socket
   };

@@ -71,7 +71,7 @@ TEST_P(ChatLimits, OversizedRecordsAndChannelNamesAreRefusedAndKeepNobodyOut) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM chat_messages"), 1);
 }
 
-TEST_P(ChatLimits, ASubscribeCountsRepeatedNamesOnceAndNamesAndHoldsABoundedNumberOfChannels) {
+TEST_P(ChatLimits, ASubscribeCountsRepeatedNamesOnceAndNamesOrHoldsOnlyABoundedNumberOfChannels) {
   // A full history of large records on "Global".
   auto talkers = crowd(5, "Filler", "Global");
   for (int n = 0; n < 100; ++n) talkers[n % 5]->pub("Global", chatRecord(101, QString(1800, 'f')));
@@ -106,12 +106,8 @@ TEST_P(ChatLimits, ASubscribeCountsRepeatedNamesOnceAndNamesAndHoldsABoundedNumb
   ASSERT_TRUE(spinUntil([&] { return !x->refusals("sub", nine[7]).isEmpty(); }));
   EXPECT_EQ(x->refusals("sub", nine[7]), QList<int>{chatCode::TooManyChannels});
   // Subscribes beyond the connection's rate are refused too.
-  int tooFast = 0;
   for (int i = 0; i < 12; ++i) x->sub({"Global"});
-  ASSERT_TRUE(spinUntil([&] {
-    tooFast = int(x->refusals("sub").count(chatCode::TooFast));
-    return tooFast > 0;
-  }));
+  ASSERT_TRUE(spinUntil([&] { return x->refusals("sub").contains(chatCode::TooFast); }));
   stillServed(*b, "still here");
 }
 
