@@ -152,6 +152,19 @@ Backend::Backend(store::Store& store, ServiceSettings settings, Options options)
   };
   originDay_ = origin(QStringLiteral("stats_origin_day"), stats::Kind::Daily);
   originWeek_ = origin(QStringLiteral("stats_origin_week"), stats::Kind::Weekly);
+  rekeyClans();
+}
+
+void Backend::rekeyClans() {
+  // Clans made before names were compared with white space collapsed carry a key of the older
+  // form: they get the new one. Of two that would now share a key, the second keeps its old one.
+  const store::Rows rows = store_.select(QStringLiteral("SELECT group_id, name, name_key FROM clans"), {});
+  for (const QVariantList& row : rows.rows) {
+    const QString key = clanNameKey(row.value(1).toString());
+    if (key == row.value(2).toString()) continue;
+    if (!store_.run(QStringLiteral("UPDATE clans SET name_key = ? WHERE group_id = ?"), {key, row.value(0)}))
+      qWarning().noquote() << "backend: clan" << row.value(0).toString() << "keeps its old name key";
+  }
 }
 
 // ---------------------------------------------------------------- dispatch

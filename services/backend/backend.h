@@ -108,8 +108,10 @@ class Backend : public SessionAuthority {
   int memberCount(const QString& groupId);
   // Takes the player out of the clan; hands leadership on, and removes an empty clan. In a transaction of the caller.
   bool leaveClan(const QString& groupId, const QString& titleId);
-  // Name rules on the server: characters, length, bad words, public channels.
-  static QString clanNameKey(const QString& name) { return name.trimmed().toLower(); }
+  // Names are compared with white space collapsed and without regard to case, so that
+  // "Pros  Only" or "Pros\tOnly" is the public channel and "Night  Owls" the clan "Night Owls".
+  static QString clanNameKey(const QString& name) { return name.simplified().toLower(); }
+  // Name rules on the server: characters, length (of the trimmed name), bad words, public channels.
   bool clanNameAllowed(const QString& name, QString* why) const;
 
   // Removes every trace of the account; false when the store failed.
@@ -185,6 +187,7 @@ class Backend : public SessionAuthority {
   qint64 currentVersionKey(const QString& statistic);
   qint64 boardVersion(const QString& statistic);
   QJsonArray clanNotes(const QString& groupId);
+  void rekeyClans();
   bool setUserData(const QString& backendId, const QString& key, const QString& value);
 
   store::Store& store_;

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
@@ -78,6 +79,38 @@ QString makePgDatabase(QString* why) {
   return out.toString();
 }
 }  // namespace
+
+QByteArray rawPost(const QByteArray& path, const QByteArray& body, const QString& ticket) {
+  QByteArray r = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+  if (!ticket.isEmpty()) r += "X-SessionTicket: " + ticket.toUtf8() + "\r\n";
+  return r + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QList<HttpResult> readReplies(QTcpSocket& socket, int count, int quietMs) {
+  QList<HttpResult> out;
+  QByteArray buffer;
+  while (out.size() < count) {
+    const int headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd >= 0) {
+      const QByteArray head = buffer.left(headEnd);
+      const int at = head.toLower().indexOf("content-length:");
+      const int length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+      if (buffer.size() >= headEnd + 4 + length) {
+        HttpResult r;
+        r.status = head.mid(9, 3).toInt();
+        r.body = buffer.mid(headEnd + 4, length);
+        r.json = QJsonDocument::fromJson(r.body).object();
+        out.append(r);
+        buffer.remove(0, headEnd + 4 + length);
+        continue;
+      }
+    }
+    if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0) break;
+    if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(quietMs)) break;
+    buffer += socket.readAll();
+  }
+  return out;
+}
 
 Services::Services(const std::string& engine) {
   app();

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class QTcpSocket;
+
 namespace e2e {
 
 struct HttpResult {
@@ -21,6 +23,13 @@ struct HttpResult {
 struct Account {
   QString backendId, titleId, ticket, email, password, name;
 };
+
+// Raw HTTP over a socket of the test's own, for what a well-behaved client never sends.
+// One POST request as bytes.
+QByteArray rawPost(const QByteArray& path, const QByteArray& body, const QString& ticket = {});
+// Reads `count` whole replies (status and body) off the socket; fewer when it closes or stays
+// silent for `quietMs`.
+QList<HttpResult> readReplies(QTcpSocket& socket, int count, int quietMs = 10000);
 
 // A fresh store: "sqlite" (a data folder) or "postgres" (a new database on the test server).
 class Services {

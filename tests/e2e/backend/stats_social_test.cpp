@@ -105,8 +105,12 @@ TEST_P(Social, ProfileUpdateChangesOnlyWhatItNames) {
   ASSERT_TRUE(r.data().contains("FunctionResult"));
   ASSERT_EQ(s->post("/api/UpdateUserData", {{"Data", QJsonObject{{"blocked", viewer.backendId}}}}, a.ticket).status, 200);
   // Refused values: nothing stored, and no function result.
+  // The avatar is one of the sheet's 180 pictures; the frames are 1 to 6 and 1 to 3.
   const QJsonObject refused[] = {{{"avatarFrame", "7"}}, {{"playerFrame", "0"}}, {{"status", "no"}}, {{"status", "What?"}},
-                                 {{"AvatarUrl", "abc"}}, {{"status", "you are an a s s"}}, {}};
+                                 {{"AvatarUrl", "abc"}}, {{"status", "you are an a s s"}}, {},
+                                 {{"AvatarUrl", "181"}}, {{"AvatarUrl", "0"}}, {{"AvatarUrl", "9999"}}, {{"AvatarUrl", "017"}},
+                                 {{"AvatarUrl", "-5"}}, {{"avatarFrame", "0"}}, {{"playerFrame", "4"}},
+                                 {{"AvatarUrl", "180"}, {"playerFrame", "9"}}};
   for (const QJsonObject& args : refused) {
     r = s->call(a, "UpdatePlayerProfile", args);
     EXPECT_NE(r.status, 200) << QJsonDocument(args).toJson().constData();
@@ -114,11 +118,14 @@ TEST_P(Social, ProfileUpdateChangesOnlyWhatItNames) {
   }
   r = s->call(viewer, "GetPlayerInfoAndRelations", {{"targetBackendId", a.backendId}});
   const QJsonObject info = r.data().value("FunctionResult").toObject().value("data").toObject();
-  EXPECT_EQ(info.value("avatarUrl").toString(), "17");
+  EXPECT_EQ(info.value("avatarUrl").toString(), "17") << "a refused change stores none of its fields";
   EXPECT_EQ(info.value("displayName").toString(), "Prof1");
   EXPECT_FALSE(info.value("created").toString().isEmpty());
   const QJsonObject custom = info.value("customData").toObject();
   EXPECT_EQ(custom.value("status").toObject().value("Value").toString(), "I like a good game.");
+  // The last picture of the sheet and the last frames are allowed.
+  for (const QJsonObject& args : {QJsonObject{{"AvatarUrl", "180"}}, QJsonObject{{"avatarFrame", "6"}, {"playerFrame", "3"}}})
+    EXPECT_TRUE(s->call(a, "UpdatePlayerProfile", args).data().contains("FunctionResult")) << QJsonDocument(args).toJson().constData();
   EXPECT_EQ(custom.value("avatarFrame").toObject().value("Value").toString(), "3");
   EXPECT_FALSE(custom.contains("playerFrame"));
   EXPECT_FALSE(custom.contains("blocked")) << "the block list is private";

@@ -205,6 +205,32 @@ TEST_P(BackendTest, ProfileReadChecksTheSessionOnEveryCall) {
   EXPECT_EQ(read(a.ticket, b.id).status, 401) << "expired";
 }
 
+// Clans stored before names were compared with white space collapsed are found under any
+// spacing once the services start again; of two that would now share a key, neither is lost.
+TEST_P(BackendTest, OlderClanKeysAreBroughtToTheCollapsedForm) {
+  struct Row {
+    const char* id;
+    const char* name;
+    const char* oldKey;
+  } rows[] = {{"00000000000000A1", "Night  Owls", "night  owls"},
+              {"00000000000000A2", "Card\tSharks", "card\tsharks"},
+              {"00000000000000A3", "Card Sharks ", "card sharks"}};
+  for (const Row& r : rows)
+    ASSERT_TRUE(store.run("INSERT INTO clans (group_id, name, name_key, details, created) VALUES (?, ?, ?, '{}', 0)",
+                          {r.id, r.name, r.oldKey}));
+  Backend::Options o;
+  o.dataDir = dir.path();
+  Backend restarted(store, settings, o);
+  auto found = restarted.clanByName("night owls");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->id, "00000000000000A1");
+  EXPECT_EQ(restarted.clanByName(" NIGHT\tOWLS")->id, "00000000000000A1");
+  // "Card Sharks " already held the collapsed key; the tab spelling keeps its own.
+  EXPECT_EQ(restarted.clanByName("card sharks")->id, "00000000000000A3");
+  EXPECT_TRUE(restarted.clanById("00000000000000A2").has_value());
+  EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM clans").toInt(), 3);
+}
+
 TEST_P(BackendTest, ChatHistoryKeepsTheNewestPerChannelInOrder) {
   corvane::store::ChatHistoryStore history(store, 5);
   for (int i = 0; i < 8; ++i) {
