@@ -155,6 +155,26 @@ Backend::Backend(store::Store& store, ServiceSettings settings, Options options)
   rekeyClans();
 }
 
+void Backend::addOptions(QCommandLineParser& parser) {
+  parser.addOption({"stats-interval",
+                    QStringLiteral("Shortest time between two statistics posts of one player, in seconds (default %1: "
+                                   "no real game is shorter).").arg(kShortestGameMs / 1000),
+                    "seconds"});
+}
+
+bool Backend::readOptions(const QCommandLineParser& parser, Options* options, QString* error) {
+  if (parser.isSet("stats-interval")) {
+    bool ok = false;
+    const qint64 s = parser.value("stats-interval").toLongLong(&ok);
+    if (!ok || s < 0 || s > 86400) {
+      *error = QStringLiteral("--stats-interval needs a number of seconds from 0 to 86400");
+      return false;
+    }
+    options->statsIntervalMs = s * 1000;
+  }
+  return true;
+}
+
 void Backend::rekeyClans() {
   // Clans made before names were compared with white space collapsed carry a key of the older
   // form: they get the new one. Of two that would now share a key, the second keeps its old one.
@@ -674,11 +694,7 @@ Reply Backend::updateStatistics(const Player& p, const QJsonObject& body) {
   Reader r(body);
   const QJsonArray list = r.array("Statistics", 40);
   if (!r.ok()) return badRequest(r.error());
-  struct Entry {
-    QString name;
-    qint64 value;
-  };
-  QList<Entry> entries;
+  QList<QPair<QString, qint64>> entries;
   for (const auto& e : list) {
     if (!e.isObject()) return badRequest(QStringLiteral("Statistics must hold objects"));
     Reader er(e.toObject());
@@ -688,32 +704,50 @@ Reply Backend::updateStatistics(const Player& p, const QJsonObject& body) {
     if (!stats::known(name)) return invalidValue(QStringLiteral("unknown statistic %1").arg(name));
     entries.append({name, value});
   }
+  // The boards rank these: a post is one game's, and a player cannot finish games faster than
+  // a game can be played.
+  if (const QString why = stats::notOneGame(entries); !why.isEmpty())
+    return errorReply(400, err::StatisticsNotOneGame, "StatisticsNotOneGame", why);
+  const qint64 t = now();
+  bool tooSoon = false;
   const bool ok = store::inTransaction(store_, [&] {
-    for (const Entry& e : entries) {
-      const qint64 version = currentVersionKey(e.name);
+    const QVariant last = store_.scalar(QStringLiteral("SELECT posted FROM stat_posts WHERE backend_id = ?"), {p.backendId});
+    if (last.isValid() && t >= last.toLongLong() && t - last.toLongLong() < options_.statsIntervalMs) {
+      tooSoon = true;
+      return false;
+    }
+    if (!store_.run(QStringLiteral("INSERT INTO stat_posts (backend_id, posted) VALUES (?, ?) "
+                                   "ON CONFLICT (backend_id) DO UPDATE SET posted = excluded.posted"),
+                    {p.backendId, t}))
+      return false;
+    for (const auto& [name, posted] : entries) {
+      const qint64 version = currentVersionKey(name);
       QSqlQuery& q = store_.prepare(QStringLiteral("SELECT value, version FROM stats WHERE backend_id = ? AND name = ?"));
       q.bindValue(0, p.backendId);
-      q.bindValue(1, e.name);
+      q.bindValue(1, name);
       if (!store_.exec(q)) return false;
       const bool had = q.next();
       const qint64 old = had ? q.value(0).toLongLong() : 0;
       const qint64 oldVersion = had ? q.value(1).toLongLong() : version;
       q.finish();
-      qint64 value = e.value;
-      switch (stats::kindOf(e.name)) {
-        case stats::Kind::Sum: value = old + e.value; break;
-        case stats::Kind::Max: value = had ? std::max(old, e.value) : e.value; break;
+      qint64 value = posted;
+      switch (stats::kindOf(name)) {
+        case stats::Kind::Sum: value = old + posted; break;
+        case stats::Kind::Max: value = had ? std::max(old, posted) : posted; break;
         case stats::Kind::Weekly:
-        case stats::Kind::Daily: value = (had && oldVersion == version) ? old + e.value : e.value; break;
+        case stats::Kind::Daily: value = (had && oldVersion == version) ? old + posted : posted; break;
       }
       if (!store_.run(QStringLiteral("INSERT INTO stats (backend_id, name, value, version) VALUES (?, ?, ?, ?) "
                                      "ON CONFLICT (backend_id, name) DO UPDATE SET value = excluded.value, "
                                      "version = excluded.version"),
-                      {p.backendId, e.name, value, version}))
+                      {p.backendId, name, value, version}))
         return false;
     }
     return true;
   });
+  if (tooSoon)
+    return errorReply(429, err::StatisticsTooSoon, "StatisticsTooSoon",
+                      QStringLiteral("a game's statistics came in already less than %1 s ago").arg(options_.statsIntervalMs / 1000));
   boardsChanged();
   if (!ok) return internalError();
   return okReply({});
@@ -933,6 +967,7 @@ bool Backend::deleteAccount(const QString& backendId) {
            store_.run(QStringLiteral("DELETE FROM recovery WHERE backend_id = ?"), one) &&
            store_.run(QStringLiteral("DELETE FROM user_data WHERE backend_id = ?"), one) &&
            store_.run(QStringLiteral("DELETE FROM stats WHERE backend_id = ?"), one) &&
+           store_.run(QStringLiteral("DELETE FROM stat_posts WHERE backend_id = ?"), one) &&
            store_.run(QStringLiteral("DELETE FROM friends WHERE backend_id = ? OR friend_id = ?"), {backendId, backendId}) &&
            store_.run(QStringLiteral("DELETE FROM players WHERE backend_id = ?"), one);
   });

@@ -2,6 +2,7 @@
 // The game backend. Every route takes a JSON object and answers with a JSON reply; every
 // route but registration, login and recovery needs the X-SessionTicket header and acts as
 // the ticket's player.
+#include <QCommandLineParser>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUrl>
@@ -66,7 +67,17 @@ class Backend : public SessionAuthority {
     qint64 sessionLifetimeMs = 24LL * 3600 * 1000;
     QUrl publicUrl;                                    // where the reset form is served
     std::function<qint64()> clock;                     // ms since the epoch; empty: the wall clock
+    // Shortest time between two statistics posts of one player: no real game is shorter.
+    qint64 statsIntervalMs = kShortestGameMs;
   };
+  // The shortest of 40,000 of corvane-sim's games at real speed took 107 s with computer
+  // players on every seat, 92 s with a player who decides at once; a minute leaves room for a
+  // table of such players and a game decided in its first rounds.
+  static constexpr qint64 kShortestGameMs = 60 * 1000;
+  // Adds the options operators may set (the statistics interval) to a command line.
+  static void addOptions(QCommandLineParser& parser);
+  // Takes their values into `options`; false with *error for a bad one.
+  static bool readOptions(const QCommandLineParser& parser, Options* options, QString* error);
 
   Backend(store::Store& store, ServiceSettings settings, Options options);
 

@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
       {"reason", "admin ban: the reason shown to the player.", "text"},
       {"until", "admin ban: the end of the ban (ISO 8601).", "time"},
   });
+  Backend::addOptions(parser);
   parser.addPositionalArgument("admin", "Operator command (see above).", "[admin ...]");
   parser.process(app);
 
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
   Backend::Options options;
   options.dataDir = dataDir;
   options.badWordsPath = parser.value("badwords");
+  if (!Backend::readOptions(parser, &options, &error)) return fail(error);
   Backend backend(store, settings, options);
 
   const QStringList args = parser.positionalArguments();

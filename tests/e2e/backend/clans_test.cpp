@@ -116,7 +116,7 @@ TEST_P(Clans, JoinRefusalsThenJoin) {
   const Account lead = s->registerPlayer("Lead1");
   ASSERT_TRUE(create(lead, form("Closed Door", "Closed")).json.value("success").toBool());
   const Account lead2 = s->registerPlayer("Lead2");
-  s->post("/api/UpdateStatistics", {{"Statistics", QJsonArray{QJsonObject{{"StatisticName", "High Score"}, {"Value", 5000}}}}}, lead2.ticket);
+  s->post("/api/UpdateStatistics", {{"Statistics", QJsonArray{QJsonObject{{"StatisticName", "High Score"}, {"Value", 3000}}}}}, lead2.ticket);
   ASSERT_TRUE(create(lead2, form("High Bar", "Open", 1000)).json.value("success").toBool());
 
   const Account p = s->registerPlayer("Joiner1");

@@ -112,7 +112,7 @@ QList<HttpResult> readReplies(QTcpSocket& socket, int count, int quietMs) {
   return out;
 }
 
-Services::Services(const std::string& engine) {
+Services::Services(const std::string& engine, QStringList options) : options_(std::move(options)) {
   app();
   if (engine == "postgres") {
     databaseUrl_ = makePgDatabase(&error);
@@ -141,7 +141,7 @@ bool Services::start() {
   proc_->setProcessChannelMode(QProcess::MergedChannels);
   proc_->start(servicesBin(),
                storeArgs() << "--backend-port" << "0" << "--functions-port" << "0" << "--name-server-port" << "0"
-                           << "--port-file" << portFile);
+                           << "--port-file" << portFile << "--stats-interval" << "0" << options_);
   if (!proc_->waitForStarted(10000)) {
     error = "cannot start corvane-services: " + proc_->errorString();
     return false;

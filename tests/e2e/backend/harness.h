@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,7 +35,9 @@ QList<HttpResult> readReplies(QTcpSocket& socket, int count, int quietMs = 10000
 // A fresh store: "sqlite" (a data folder) or "postgres" (a new database on the test server).
 class Services {
  public:
-  explicit Services(const std::string& engine);
+  // `options` go to the program after the harness's own, which lower the statistics interval
+  // to 0 (tests post one game after another); a test may set its own.
+  explicit Services(const std::string& engine, QStringList options = {});
   ~Services();
   bool start();            // starts (or restarts) the program on the same store
   void kill9();            // SIGKILL, no shutdown
@@ -63,6 +66,7 @@ class Services {
   QStringList storeArgs() const;
   QTemporaryDir dir_;
   QString databaseUrl_;
+  QStringList options_;
   std::unique_ptr<QProcess> proc_;
   bool ok_ = false;
   int counter_ = 0;

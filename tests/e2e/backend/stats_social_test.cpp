@@ -1,5 +1,6 @@
 // Statistics and leaderboards, profiles, friends, search, block lists, reports and news.
 #include <QJsonDocument>
+#include <QThread>
 
 #include "harness.h"
 
@@ -235,4 +236,52 @@ TEST_P(Social, BoardsFollowEveryWrite) {
   ASSERT_EQ(s->fn("/api/account/delete", "CLOUD_FUNCTION_DELETE_ACCOUNT_KEY", {{"backendId", a.backendId}}, a).status, 200);
   EXPECT_EQ(top().size(), 0) << "a's ticket is gone with the account";
   EXPECT_EQ(s->post("/api/GetLeaderboard", board("High Score", 10), b.ticket).data().value("Leaderboard").toArray().size(), 1);
+}
+
+// One post carries one game, and a player posts no faster than games can be played: a forged
+// or early post is refused whole, and a normal player's games go on counting beside it.
+TEST_P(Social, ForgedAndEarlyStatisticsAreRefusedWhole) {
+  Services svc(GetParam(), {"--stats-interval", "2"});
+  ASSERT_TRUE(svc.ok()) << svc.error.toStdString();
+  const Account cheat = svc.registerPlayer("Cheat1");
+  const Account fair = svc.registerPlayer("Fair1");
+  ASSERT_EQ(svc.post("/api/UpdateStatistics", game(823, 1), cheat.ticket).status, 200);
+  ASSERT_EQ(svc.post("/api/UpdateStatistics", game(640), fair.ticket).status, 200);
+
+  QJsonArray flood;
+  for (int i = 0; i < 40; ++i) flood.append(QJsonObject{{"StatisticName", "High Score"}, {"Value", 1000000000}});
+  QJsonObject twice = game(500);
+  QJsonArray list = twice.value("Statistics").toArray();
+  list.append(QJsonObject{{"StatisticName", "Games Played"}, {"Value", 1}});
+  twice.insert("Statistics", list);
+  const struct {
+    QJsonObject body;
+    int status, code;
+  } attacks[] = {
+      {game(823, 1), 429, 1023},  // the same game again at once
+      {{{"Statistics", flood}}, 400, 1022},
+      {game(5000), 400, 1022},
+      {game(300, 6), 400, 1022},
+      {twice, 400, 1022},
+      {{{"Statistics", QJsonArray{QJsonObject{{"StatisticName", "Rounds"}, {"Value", -3}}}}}, 400, 1022},
+  };
+  for (const auto& a : attacks) {
+    const HttpResult r = svc.post("/api/UpdateStatistics", a.body, cheat.ticket);
+    EXPECT_EQ(r.status, a.status) << r.body.constData();
+    EXPECT_EQ(r.errorCode(), a.code) << r.body.constData();
+    EXPECT_FALSE(r.json.value("errorMessage").toString().isEmpty());
+  }
+  const QJsonArray rows = svc.post("/api/GetLeaderboard", board("High Score"), fair.ticket).data().value("Leaderboard").toArray();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows.at(0).toObject().value("StatValue").toInteger(), 823);
+  EXPECT_EQ(rows.at(1).toObject().value("StatValue").toInteger(), 640);
+  const QJsonArray st = svc.login(cheat.email, cheat.password).data().value("InfoResultPayload").toObject().value("PlayerStatistics").toArray();
+  qint64 played = 0;
+  for (const auto& v : st)
+    if (v.toObject().value("StatisticName") == "Games Played") played = v.toObject().value("Value").toInteger();
+  EXPECT_EQ(played, 1);
+  // Once a game could have been played, the next one counts.
+  QThread::msleep(2100);
+  EXPECT_EQ(svc.post("/api/UpdateStatistics", game(100), cheat.ticket).status, 200);
+  EXPECT_EQ(svc.post("/api/UpdateStatistics", game(100), fair.ticket).status, 200);
 }
