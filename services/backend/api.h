@@ -19,6 +19,7 @@ struct Request {
   QList<QPair<QByteArray, QByteArray>> headers;  // as received
   QByteArray body;
   QByteArray query;                              // the URL's query, undecoded
+  QString peer;                                  // the client's address, empty when not known
 
   QByteArray header(const QByteArray& name) const {
     for (const auto& [k, v] : headers)

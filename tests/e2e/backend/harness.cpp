@@ -230,6 +230,15 @@ HttpResult Services::call(const Account& who, const QString& function, const QJs
   return post("/api/ExecuteFunction", {{"FunctionName", function}, {"FunctionParameter", args}}, who.ticket);
 }
 
+qint64 Services::residentKb() const {
+  if (!proc_ || proc_->state() != QProcess::Running) return 0;
+  QFile f(QStringLiteral("/proc/%1/status").arg(proc_->processId()));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+
 int Services::admin(const QStringList& args, QString* out) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);

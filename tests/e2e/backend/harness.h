@@ -60,6 +60,8 @@ class Services {
   int admin(const QStringList& args, QString* out = nullptr);
 
   QString dataDir() const { return dir_.path() + "/data"; }
+  // The program's resident memory in kB (0 when it is not running).
+  qint64 residentKb() const;
   quint16 backendPort = 0, functionsPort = 0;
 
  private:
