@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <variant>
 
 #include "store.h"
@@ -45,7 +46,16 @@ struct DeferredRead {
   QVariantList values;
   std::function<Reply(const store::Rows&)> finish;
 };
-using Routed = std::variant<Reply, DeferredRead>;
+// A reply that waits on work which would hold the event loop (password hashing): `work` runs on
+// a worker thread and touches neither the store nor the backend; `finish` then builds the reply
+// on the loop from its result, or from nothing when the workers had no room for it. The work
+// starts `holdMs` after the request (a login held back after failed ones).
+struct DeferredWork {
+  std::function<QVariant()> work;
+  std::function<Reply(const std::optional<QVariant>&)> finish;
+  qint64 holdMs = 0;
+};
+using Routed = std::variant<Reply, DeferredRead, DeferredWork>;
 
 // Error codes the services send (the app maps some of them by number).
 namespace err {

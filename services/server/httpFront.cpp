@@ -68,8 +68,9 @@ HttpFront::HttpFront(std::function<Reply(const Request&)> handler, QObject* pare
     : HttpFront([handler = std::move(handler)](const Request& r) { return Routed(handler(r)); }, nullptr, {}, parent) {}
 
 HttpFront::~HttpFront() {
-  // Reads under way post their rows to this front: none may land after it is gone.
+  // Reads and work under way post their results to this front: none may land after it is gone.
   if (reads_) reads_->stop();
+  if (workers_) workers_->stop();
   const QList<Conn> open = connections_.values();
   for (const Conn& c : open) drop(c);
 }
@@ -307,6 +308,11 @@ void HttpFront::drain(const Conn& c) {
       continue;
     }
     Routed routed = router_(p.request);
+    if (auto* work = std::get_if<DeferredWork>(&routed)) {
+      c->waiting = true;
+      startWork(c, std::move(*work), p.close);
+      return;
+    }
     if (auto* read = std::get_if<DeferredRead>(&routed)) {
       if (!reads_) {
         write(c, settle_(*read), p.close);
@@ -316,12 +322,7 @@ void HttpFront::drain(const Conn& c) {
       const std::weak_ptr<Connection> w = c;
       reads_->select(read->sql, read->values, this, [this, w, close = p.close, finish = std::move(read->finish)](const store::Rows& rows) {
         // The operation runs even when its client has gone, as it would have without the pool.
-        const Reply reply = finish(rows);
-        const Conn c = w.lock();
-        if (!c || c->dead) return;
-        c->waiting = false;
-        write(c, reply, close);
-        drain(c);
+        replied(w, finish(rows), close);
       });
       return;
     }
@@ -330,6 +331,30 @@ void HttpFront::drain(const Conn& c) {
   if (c->dead || c->waiting || !c->queued.empty() || c->closing) return;
   if (c->phase == Phase::Head && !c->headStarted) c->deadline = now() + limits_.idleTimeoutMs;
   pump(c);  // requests held back while the queue was full
+}
+
+void HttpFront::startWork(const Conn& c, DeferredWork work, bool close) {
+  const std::weak_ptr<Connection> w = c;
+  auto run = [this, w, close, work = std::move(work)]() {
+    if (!workers_) workers_ = std::make_unique<WorkPool>(2, 256);
+    // Like a read, the operation finishes even when its client has gone.
+    const bool queued = workers_->submit(work.work, this, [this, w, close, finish = work.finish](const QVariant& result) {
+      replied(w, finish(result), close);
+    });
+    if (!queued) replied(w, work.finish(std::nullopt), close);
+  };
+  if (work.holdMs > 0)
+    QTimer::singleShot(std::chrono::milliseconds(work.holdMs), this, std::move(run));
+  else
+    run();
+}
+
+void HttpFront::replied(const std::weak_ptr<Connection>& w, const Reply& reply, bool close) {
+  const Conn c = w.lock();
+  if (!c || c->dead) return;
+  c->waiting = false;
+  write(c, reply, close);
+  drain(c);
 }
 
 void HttpFront::write(const Conn& c, const Reply& reply, bool close) {

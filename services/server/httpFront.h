@@ -1,7 +1,8 @@
 #pragma once
 // A plain HTTP/1.1 front: every request goes to one router. A reply that waits on a read is finished
-// when the read comes back from the read pool, so the event loop never waits on the database for
-// it; replies on one connection still go out in the order of their requests.
+// when the read comes back from the read pool, one that waits on work (password hashing) when a
+// worker has done it, so the event loop never waits on either; replies on one connection still go
+// out in the order of their requests.
 //
 // It reads requests itself so that it can hold every client to limits: a body declared larger than
 // the cap is refused before it is read, a chunked one as soon as it passes the cap; request headers
@@ -21,6 +22,7 @@
 
 #include "api.h"
 #include "readPool.h"
+#include "workPool.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -74,7 +76,7 @@ class HttpFront : public QObject {
     qint64 remaining = 0;         // body or chunk bytes still to come
     qint64 deadline = 0;          // on the front's clock; 0: none
     bool headStarted = false;     // the next request's first bytes are in
-    bool waiting = false;         // a reply on its way back from the read pool
+    bool waiting = false;         // a reply on its way back from the read pool or a worker
     bool closing = false;         // no more requests are read: the connection ends after its replies
     bool pumping = false;
     bool shut = false;            // our side is closed for writing
@@ -91,6 +93,8 @@ class HttpFront : public QObject {
   void refuse(const Conn& c, const Reply& reply);
   void enqueue(const Conn& c, Pending p);
   void drain(const Conn& c);
+  void startWork(const Conn& c, DeferredWork work, bool close);
+  void replied(const std::weak_ptr<Connection>& w, const Reply& reply, bool close);
   void write(const Conn& c, const Reply& reply, bool close);
   void finish(const Conn& c);
   void shutdownWrite(const Conn& c);
@@ -101,6 +105,7 @@ class HttpFront : public QObject {
   Router router_;
   store::ReadPool* reads_ = nullptr;
   std::function<Reply(const DeferredRead&)> settle_;
+  std::unique_ptr<WorkPool> workers_;  // started with the first work
   Limits limits_;
   QTcpServer* server_ = nullptr;
   QHash<QTcpSocket*, Conn> connections_;

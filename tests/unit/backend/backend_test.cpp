@@ -175,6 +175,10 @@ TEST(Crypto, PasswordHashesAreArgon2idWithTheMinimumCost) {
   EXPECT_TRUE(crypto::verifyPassword(h, "secret123"));
   EXPECT_FALSE(crypto::verifyPassword(h, "secret124"));
   EXPECT_NE(crypto::hashPassword("secret123"), h) << "salted";
+  // An unknown e-mail's login is checked against a decoy of the same cost.
+  auto cost = [](const QString& hash) { return hash.section('$', 1, 3); };
+  EXPECT_EQ(cost(crypto::decoyHash()), cost(h)) << crypto::decoyHash().toStdString();
+  EXPECT_FALSE(crypto::verifyPassword(crypto::decoyHash(), "secret123"));
   EXPECT_NE(crypto::randomTicket(), crypto::randomTicket());
   EXPECT_EQ(QByteArray::fromBase64(crypto::randomTicket().toLatin1(), QByteArray::Base64UrlEncoding).size(), 32);
 }

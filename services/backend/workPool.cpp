@@ -1,0 +1,58 @@
+#include "workPool.h"
+
+#include <QMetaObject>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace corvane::services {
+
+WorkPool::WorkPool(int threads, int maxQueued) : maxQueued_(maxQueued) {
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+}
+
+bool WorkPool::submit(std::function<QVariant()> work, QObject* context, std::function<void(const QVariant&)> done) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || int(jobs_.size()) >= maxQueued_) return false;
+    jobs_.push_back(Job{std::move(work), context, std::move(done)});
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void WorkPool::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    jobs_.clear();
+  }
+  wake_.notify_all();
+  for (auto& t : threads_) t.join();
+  threads_.clear();
+}
+
+int WorkPool::queued() const {
+  std::lock_guard lock(mutex_);
+  return int(jobs_.size());
+}
+
+void WorkPool::run() {
+  // Below the event loop: where they share a core, the loop's requests go first.
+  setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    QVariant result = job.work();
+    QMetaObject::invokeMethod(
+        job.context, [done = std::move(job.done), result = std::move(result)] { done(result); }, Qt::QueuedConnection);
+  }
+}
+
+}  // namespace corvane::services

@@ -1,0 +1,45 @@
+#pragma once
+// A few threads for work that would hold the event loop (password hashing), at a lower priority
+// than the loop so that a storm of it never delays other requests on a shared core.
+#include <QObject>
+#include <QVariant>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace corvane::services {
+
+class WorkPool {
+ public:
+  WorkPool(int threads, int maxQueued);
+  ~WorkPool() { stop(); }
+  WorkPool(const WorkPool&) = delete;
+  WorkPool& operator=(const WorkPool&) = delete;
+
+  // Runs `work` on a worker; `done` then gets its result on the thread of `context`. False (and
+  // nothing runs) when the queue is full. The pool must be stopped before `context` is destroyed.
+  bool submit(std::function<QVariant()> work, QObject* context, std::function<void(const QVariant&)> done);
+  // Waits for the work under way and drops the queued work.
+  void stop();
+  int queued() const;
+
+ private:
+  struct Job {
+    std::function<QVariant()> work;
+    QObject* context = nullptr;
+    std::function<void(const QVariant&)> done;
+  };
+  void run();
+
+  const int maxQueued_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace corvane::services
