@@ -15,6 +15,9 @@ namespace corvane::services {
 class WorkPool {
  public:
   WorkPool(int threads, int maxQueued);
+  // Threads for a pool beside the event loop: the cores this process may use but one, at least
+  // one and at most `most`.
+  static int sparedCores(int most);
   ~WorkPool() { stop(); }
   WorkPool(const WorkPool&) = delete;
   WorkPool& operator=(const WorkPool&) = delete;

@@ -336,7 +336,7 @@ void HttpFront::drain(const Conn& c) {
 void HttpFront::startWork(const Conn& c, DeferredWork work, bool close) {
   const std::weak_ptr<Connection> w = c;
   auto run = [this, w, close, work = std::move(work)]() {
-    if (!workers_) workers_ = std::make_unique<WorkPool>(2, 256);
+    if (!workers_) workers_ = std::make_unique<WorkPool>(WorkPool::sparedCores(2), 256);
     // Like a read, the operation finishes even when its client has gone.
     const bool queued = workers_->submit(work.work, this, [this, w, close, finish = work.finish](const QVariant& result) {
       replied(w, finish(result), close);
