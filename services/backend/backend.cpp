@@ -186,25 +186,8 @@ void Backend::addOptions(QCommandLineParser& parser) {
 }
 
 bool Backend::readOptions(const QCommandLineParser& parser, Options* options, QString* error) {
-  if (parser.isSet("login-window-seconds")) {
-    bool ok = false;
-    const qint64 s = parser.value("login-window-seconds").toLongLong(&ok);
-    if (!ok || s < 1 || s > 86400) {
-      *error = QStringLiteral("--login-window-seconds needs a number of seconds from 1 to 86400");
-      return false;
-    }
-    options->loginWindowMs = s * 1000;
-  }
-  if (parser.isSet("stats-interval")) {
-    bool ok = false;
-    const qint64 s = parser.value("stats-interval").toLongLong(&ok);
-    if (!ok || s < 0 || s > 86400) {
-      *error = QStringLiteral("--stats-interval needs a number of seconds from 0 to 86400");
-      return false;
-    }
-    options->statsIntervalMs = s * 1000;
-  }
-  return true;
+  return secondsOption(parser, "login-window-seconds", 1, 86400, &options->loginWindowMs, error) &&
+         secondsOption(parser, "stats-interval", 0, 86400, &options->statsIntervalMs, error);
 }
 
 void Backend::rekeyClans() {

@@ -21,30 +21,16 @@ WorkPool::WorkPool(int threads, int maxQueued) : maxQueued_(maxQueued) {
 }
 
 bool WorkPool::submit(std::function<QVariant()> work, QObject* context, std::function<void(const QVariant&)> done) {
-  {
-    std::lock_guard lock(mutex_);
-    if (stopping_ || int(jobs_.size()) >= maxQueued_) return false;
-    jobs_.push_back(Job{std::move(work), context, std::move(done)});
-  }
-  wake_.notify_one();
-  return true;
+  return jobs_.push(Job{std::move(work), context, std::move(done)}, std::size_t(maxQueued_));
 }
 
 void WorkPool::stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    jobs_.clear();
-  }
-  wake_.notify_all();
+  jobs_.stop();
   for (auto& t : threads_) t.join();
   threads_.clear();
 }
 
-int WorkPool::queued() const {
-  std::lock_guard lock(mutex_);
-  return int(jobs_.size());
-}
+int WorkPool::queued() const { return int(jobs_.size()); }
 
 void WorkPool::run() {
   // Below the event loop: where they share a core, the loop's requests go first (batch threads
@@ -53,18 +39,10 @@ void WorkPool::run() {
   sched_param normal{};
   sched_setscheduler(0, SCHED_BATCH, &normal);
   setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
-  for (;;) {
-    Job job;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (stopping_) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    QVariant result = job.work();
+  while (std::optional<Job> job = jobs_.take()) {
+    QVariant result = job->work();
     QMetaObject::invokeMethod(
-        job.context, [done = std::move(job.done), result = std::move(result)] { done(result); }, Qt::QueuedConnection);
+        job->context, [done = std::move(job->done), result = std::move(result)] { done(result); }, Qt::QueuedConnection);
   }
 }
 

@@ -3,12 +3,11 @@
 // than the loop so that a storm of it never delays other requests on a shared core.
 #include <QObject>
 #include <QVariant>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "jobQueue.h"
 
 namespace corvane::services {
 
@@ -38,10 +37,7 @@ class WorkPool {
   void run();
 
   const int maxQueued_;
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
-  bool stopping_ = false;
+  store::JobQueue<Job> jobs_;
   std::vector<std::thread> threads_;
 };
 

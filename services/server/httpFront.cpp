@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <sys/socket.h>
 
+#include "settings.h"
+
 namespace corvane::services {
 
 namespace {
@@ -45,14 +47,9 @@ void HttpFront::addOptions(QCommandLineParser& parser) {
 }
 
 bool HttpFront::readOptions(const QCommandLineParser& parser, Limits* limits, QString* error) {
-  if (!parser.isSet("http-idle-seconds")) return true;
-  bool ok = false;
-  const int s = parser.value("http-idle-seconds").toInt(&ok);
-  if (!ok || s < 1 || s > 3600) {
-    *error = QStringLiteral("--http-idle-seconds needs a number of seconds from 1 to 3600");
-    return false;
-  }
-  limits->idleTimeoutMs = s * 1000;
+  qint64 idle = limits->idleTimeoutMs;
+  if (!secondsOption(parser, "http-idle-seconds", 1, 3600, &idle, error)) return false;
+  limits->idleTimeoutMs = int(idle);
   return true;
 }
 

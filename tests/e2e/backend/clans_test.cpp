@@ -48,6 +48,9 @@ class Clans : public ServicesTest {
   HttpResult note(const Account& who, const QString& groupId, const QString& slot, bool remove = false) {
     return s->post("/api/SetObjects", noteWrite(groupId, slot, remove), who.ticket);
   }
+  QString groupId(const Account& who, const QString& clan) {
+    return page(who, clan).value("group").toObject().value("Group").toObject().value("Id").toString();
+  }
   HttpResult objects(const Account& who, const QString& groupId) {
     return s->post("/api/GetObjects", {{"Entity", QJsonObject{{"Id", groupId}, {"Type", "group"}}}}, who.ticket);
   }
@@ -169,7 +172,7 @@ TEST_P(Clans, LeaderToolsNotesAndBlocks) {
   ASSERT_TRUE(create(lead, form("Card Sharks")).json.value("success").toBool());
   ASSERT_TRUE(join(m1, "Card Sharks").json.value("success").toBool());
   ASSERT_TRUE(join(m2, "Card Sharks").json.value("success").toBool());
-  const QString gid = page(lead, "Card Sharks").value("group").toObject().value("Group").toObject().value("Id").toString();
+  const QString gid = groupId(lead, "Card Sharks");
 
   // A member is no leader: notes, edits, removals, promotions and the block list are refused.
   EXPECT_EQ(note(m1, gid, "note1").status, 403);
@@ -319,7 +322,7 @@ TEST_P(Clans, NotesAreForMembersStampedHereAndNeverWrittenOver) {
   const Account visitor = s->registerPlayer("Guest1");
   ASSERT_TRUE(create(lead, form("Note Keepers")).json.value("success").toBool());
   ASSERT_TRUE(join(member, "Note Keepers").json.value("success").toBool());
-  const QString gid = page(lead, "Note Keepers").value("group").toObject().value("Group").toObject().value("Id").toString();
+  const QString gid = groupId(lead, "Note Keepers");
   ASSERT_EQ(note(lead, gid, "note1").status, 200);
 
   // A visitor reads no notes: refused on the objects, none on the page (which it still sees).

@@ -40,6 +40,15 @@ QByteArray head(const QByteArray& path, const QString& ticket, const QByteArray&
          ticket.toUtf8() + "\r\n" + framing + "\r\n";
 }
 
+// The one reply that comes on `socket`, with `status` and `code`, and then the server's close.
+void expectRefusedAndClosed(QTcpSocket& socket, int status, int code) {
+  const QList<HttpResult> r = readReplies(socket, 1, 5000);
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_EQ(r[0].status, status);
+  EXPECT_EQ(r[0].errorCode(), code);
+  EXPECT_TRUE(closedWithin(socket, 10000));
+}
+
 // A well-behaved player on one kept-alive connection: each ask must be answered.
 class Neighbour {
  public:
@@ -83,15 +92,12 @@ TEST_F(HttpLimits, ADeclaredBodyOverTheCapIsRefusedBeforeItIsSent) {
   QTcpSocket big;
   ASSERT_TRUE(open(big, s->backendPort));
   big.write(head("/api/UpdateStatistics", attacker.ticket, "Content-Length: 134217728\r\n"));
-  // Not a byte of the body has been sent: the refusal comes all the same.
-  const QList<HttpResult> r = readReplies(big, 1, 5000);
-  ASSERT_EQ(r.size(), 1);
-  EXPECT_EQ(r[0].status, 413);
-  EXPECT_EQ(r[0].errorCode(), 1009);
+  // Not a byte of the body has been sent: the refusal comes all the same. Whatever follows is not
+  // read as requests, and the connection ends.
+  ASSERT_TRUE(big.waitForReadyRead(5000)) << "no refusal before the body";
   EXPECT_TRUE(n.ask());
-  // Whatever follows is not read as requests, and the connection ends.
   big.write(QByteArray(1 << 20, 'x'));
-  EXPECT_TRUE(closedWithin(big, 10000));
+  expectRefusedAndClosed(big, 413, 1009);
   // A body right at the cap is read and answered.
   QByteArray body = R"({"Statistics": [], "pad": ")";
   body += QByteArray(65536 - body.size() - 2, 'x') + "\"}";
@@ -110,11 +116,7 @@ TEST_F(HttpLimits, AChunkedBodyIsCutOffAtTheCap) {
   for (int i = 0; i < 3; ++i) chunked.write("4000\r\n" + QByteArray(0x4000, ' ') + "\r\n");
   // 48 KiB so far; the next chunk would pass 64 KiB: refused at its size line, before its bytes.
   chunked.write("5000\r\n");
-  const QList<HttpResult> r = readReplies(chunked, 1, 5000);
-  ASSERT_EQ(r.size(), 1);
-  EXPECT_EQ(r[0].status, 413);
-  EXPECT_EQ(r[0].errorCode(), 1009);
-  EXPECT_TRUE(closedWithin(chunked, 10000));
+  expectRefusedAndClosed(chunked, 413, 1009);
   EXPECT_TRUE(n.ask());
   // A chunked body within the cap is read whole, on a connection that stays open.
   QTcpSocket fine;
@@ -138,10 +140,7 @@ TEST_F(HttpLimits, HalfSentHeadersAndSilentConnectionsAreClosedWithinSeconds) {
   slow.write("POST /api/GetUserData HTTP/1.1\r\nHost: 127.0.0.1\r\n");
   // A request line that is no HTTP: answered 400 and closed.
   garbage.write("HELLO THERE\r\n\r\n");
-  const QList<HttpResult> refused = readReplies(garbage, 1, 5000);
-  ASSERT_EQ(refused.size(), 1);
-  EXPECT_EQ(refused[0].status, 400);
-  EXPECT_TRUE(closedWithin(garbage, 5000));
+  expectRefusedAndClosed(garbage, 400, 1000);
   QElapsedTimer t;
   t.start();
   // One more header byte every half second keeps a connection busy, never complete.

@@ -147,7 +147,16 @@ TEST_P(Logins, AStormFromOneAddressIsRefusedAndHoldsUpNobodyElse) {
   EXPECT_EQ(answered, asked);
   std::cout << checked << " guesses checked before the address was refused; the slowest of " << asked
             << " reads beside them took " << slowest << " ms" << std::endl;
-  // The player logs in again meanwhile, and the owners of the known accounts still get in.
+  // Once the guesses under way are answered, the player logs in again, and the owners of the
+  // known accounts still get in.
+  for (int i = 0; i < 8; ++i) {
+    QElapsedTimer wait;
+    wait.start();
+    while (storm[size_t(i)]->waiting && !buffers[i].endsWith("}") && wait.elapsed() < 30000) {
+      storm[size_t(i)]->socket.waitForReadyRead(100);
+      buffers[i] += storm[size_t(i)]->socket.readAll();
+    }
+  }
   EXPECT_EQ(s.login(player.email, player.password).status, 200);
   for (const Account& k : known) EXPECT_EQ(s.login(k.email, k.password).status, 200) << k.name.toStdString();
   // The address is free again once the window has passed.
