@@ -85,9 +85,12 @@ TEST(GameStatistics, EverySimulatedGamePassesTheBoundsAndTakesLongerThanTheInter
   qint64 least = 0;
   long games = 0;
   for (const Rules& r : kRules)
-    for (bool instant : {false, true})
+    for (bool instant : {false, true}) {
+      long rounds = 0, wins = 0;
       for (long g = 1; g <= 1000; ++g) {
         const PlayedGame p = play(2024, g, r, instant);
+        rounds += p.value("Rounds");
+        wins += p.value("Games Won");
         const QString why = st::notOneGame(p.posted);
         ASSERT_TRUE(why.isEmpty()) << "game " << g << " (kick to win " << r.kickToWin << ", game points " << r.gamePoints
                                    << "): " << why.toStdString();
@@ -98,6 +101,19 @@ TEST(GameStatistics, EverySimulatedGamePassesTheBoundsAndTakesLongerThanTheInter
         least = std::min(least, p.value("High Score"));
         ++games;
       }
+      if (instant) continue;
+      // These are corvane-sim's games: a run of it with the same seed and rules counts the same.
+      sim::Options o;
+      o.seed = 2024;
+      o.games = 1000;
+      o.kickToWin = r.kickToWin;
+      o.gamePoints = r.gamePoints;
+      sim::Summary sum;
+      std::string error;
+      ASSERT_TRUE(sim::run(o, sum, nullptr, error)) << error;
+      EXPECT_EQ(sum.rounds, rounds);
+      EXPECT_EQ(sum.wins[0], wins);
+    }
   // What the bounds and the interval stand against, for the record.
   std::cout << games << " games; shortest with computer players " << shortest[0] / 1000 << " s, with an instant player "
             << shortest[1] / 1000 << " s; least points " << least << "; most:";
