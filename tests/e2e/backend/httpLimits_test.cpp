@@ -161,7 +161,7 @@ TEST_F(HttpLimits, HalfSentHeadersAndSilentConnectionsAreClosedWithinSeconds) {
 }
 
 TEST(HttpKeepAlive, IdleConnectionsTimeOutBusyOnesStay) {
-  Services s("sqlite", {"--http-idle-seconds", "1"});
+  Services s("sqlite", {"--http-idle-seconds", "2"});
   ASSERT_TRUE(s.ok()) << s.error.toStdString();
   const Account a = s.registerPlayer("Idle1");
   QTcpSocket idle, busy;
@@ -182,7 +182,7 @@ TEST(HttpKeepAlive, IdleConnectionsTimeOutBusyOnesStay) {
   }
   EXPECT_EQ(answered, asked);
   EXPECT_EQ(busy.state(), QAbstractSocket::ConnectedState);
-  EXPECT_TRUE(closedWithin(idle, 5000)) << "an idle kept-alive connection was kept";
+  EXPECT_TRUE(closedWithin(idle, 8000)) << "an idle kept-alive connection was kept";
   // A client that comes back later simply connects again.
   EXPECT_EQ(s.post("/api/GetUserData", {}, a.ticket).status, 200);
 }

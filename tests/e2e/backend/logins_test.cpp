@@ -17,7 +17,7 @@ namespace {
 // One login on a connection of its own from `source`.
 HttpResult loginFrom(const QString& source, quint16 port, const QString& email, const QString& password, const QString& title) {
   QTcpSocket socket;
-  socket.bind(QHostAddress(source));
+  EXPECT_TRUE(socket.bind(QHostAddress(source))) << "cannot send from " << source.toStdString();
   socket.connectToHost("127.0.0.1", port);
   if (!socket.waitForConnected(5000)) return {};
   const QByteArray body = QJsonDocument(QJsonObject{{"Email", email}, {"Password", password}, {"TitleId", title}}).toJson();
@@ -43,7 +43,7 @@ TEST_P(Logins, GuessesAtOneAccountAreHeldBackThenRefusedAndTheOwnerGetsInAfterTh
   // From now on each guess is held back; two sent together gain nothing: one of them is refused.
   QTcpSocket one, two;
   for (QTcpSocket* c : {&one, &two}) {
-    c->bind(QHostAddress("127.0.0.2"));
+    ASSERT_TRUE(c->bind(QHostAddress("127.0.0.2")));
     c->connectToHost("127.0.0.1", s.backendPort);
     ASSERT_TRUE(c->waitForConnected(5000));
     c->write(rawPost("/api/LoginWithEmail",
@@ -94,7 +94,7 @@ TEST_P(Logins, AStormFromOneAddressIsRefusedAndHoldsUpNobodyElse) {
   std::vector<std::unique_ptr<Attacker>> storm;
   for (int i = 0; i < 8; ++i) {
     auto a = std::make_unique<Attacker>();
-    a->socket.bind(QHostAddress("127.0.0.3"));
+    ASSERT_TRUE(a->socket.bind(QHostAddress("127.0.0.3")));
     a->socket.connectToHost("127.0.0.1", s.backendPort);
     ASSERT_TRUE(a->socket.waitForConnected(5000));
     storm.push_back(std::move(a));
