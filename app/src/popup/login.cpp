@@ -8,6 +8,7 @@
 #include "src/com/saveTable.h"
 #include "src/popup/banned.h"
 #include "src/popup/forgotPwd.h"
+#include "src/popup/playerBlocked.h"
 #include "src/scripts/helper.h"
 #include "src/scripts/sfx.h"
 #include "src/com/storedNames.h"
@@ -74,7 +75,8 @@ void applyStatisticsAndUserData(const QJsonObject& reply) {
   if (const auto v = valueOf("emotes")) {
     saveTable::saveTable(QVariant(splitPieces(*v)), stored::kEmotes);
   }
-  if (const auto v = valueOf("blocked")) app().setBlockList(splitPieces(*v));
+  if (const auto v = valueOf("blocked"))
+    app().setBlockList(playerBlocked::fromStored(*v, reply.value(QStringLiteral("BackendId")).toString()));
 }
 
 void applyClanReply(const std::optional<QJsonObject>& functionResult) {
