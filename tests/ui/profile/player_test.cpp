@@ -403,6 +403,30 @@ TEST_F(Profile, FriendsAndInboxOpenThroughTheirSlots) {
   EXPECT_EQ(actions[0].argument.toString(), "P9");
 }
 
+TEST_F(Profile, ThePanelFitsEveryContentAreaOfTheApp) {
+  signIn();
+  struct Size {
+    int width, height;
+  };
+  // The content areas of 640 x 960, 1080 x 1920 and 1536 x 2048 screens.
+  for (const Size& s : {Size{640, 960}, Size{640, 1138}, Size{768, 1024}}) {
+    SCOPED_TRACE(s.height);
+    corvane::testing::QuickHarness screen(s.width, s.height);
+    backend->function("GetPlayerInfoAndRelations", QJsonObject{{"data", fullRecord()}});
+    player::show(screen.view(), "B7", false, {});
+    ASSERT_TRUE(screen.waitFor([&] { return profile() && profile()->loaded(); }, 10000));
+    popupTest::finishEntrance(player::group());
+    QQuickItem* panel = screen.find("panel", player::group());
+    const QRectF drawn = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+    EXPECT_TRUE(QRectF(0, 0, s.width, s.height).contains(drawn));
+    EXPECT_NEAR(drawn.center().x(), s.width / 2.0, 1);
+    EXPECT_NEAR(drawn.center().y(), s.height / 2.0, 1);
+    profileTest::shot(screen, QStringLiteral("otherProfile-%1x%2").arg(s.width).arg(s.height), player::group());
+    player::remove();
+    popupTest::flushDeletes();
+  }
+}
+
 TEST_F(Profile, ADragStartingOnAButtonScrollsAndPressesNothing) {
   signIn();
   QQuickItem* g = openProfile("B7", false);

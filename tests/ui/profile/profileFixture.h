@@ -8,6 +8,7 @@
 
 #include "fakeBackend.h"
 #include "popupTestSupport.h"
+#include "profileDriving.h"
 #include "quickHarness.h"
 #include "src/popup/profile/player.h"
 
@@ -28,19 +29,14 @@ class ProfileFixture : public ::testing::Test {
   player::PlayerController* profile() const;
   // Waits until the backend answered `n` requests of the operation and the app saw them.
   bool waitRequests(const QString& operation, int n = 1);
-  // The live message box's texts (empty without one).
-  QStringList alertTexts();
-  // Presses the message box's only pill (or the one numbered `which`).
-  void dismissAlert(int which = 1);
-  void tapNamed(const QString& name, QQuickItem* from = nullptr);
-  // Opens the settings list and picks `option` in it.
-  void choose(const QString& option);
-  // The options of the live picker list.
-  QStringList pickerOptions();
-  // Waits until every picture under `g` has loaded, then writes the PNG.
-  void shot(const QString& name, QQuickItem* g);
-  // The drawn text of the item named `name`.
-  QString textOf(const QString& name, QQuickItem* from = nullptr);
+  // The helpers of profileDriving.h on this fixture's harness.
+  QStringList alertTexts() { return profileTest::alertTexts(*h); }
+  void dismissAlert(int which = 1) { profileTest::dismissAlert(*h, which); }
+  void tapNamed(const QString& name, QQuickItem* from = nullptr) { profileTest::tapNamed(*h, name, from); }
+  void choose(const QString& option) { profileTest::choose(*h, option); }
+  QStringList pickerOptions() { return profileTest::pickerOptions(); }
+  void shot(const QString& name, QQuickItem* g) { profileTest::shot(*h, name, g); }
+  QString textOf(const QString& name, QQuickItem* from = nullptr) { return profileTest::textOf(*h, name, from); }
 
   std::unique_ptr<corvane::testing::QuickHarness> h;
   std::unique_ptr<launcherTest::FakeBackend> backend;
