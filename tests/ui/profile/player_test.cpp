@@ -403,6 +403,48 @@ TEST_F(Profile, FriendsAndInboxOpenThroughTheirSlots) {
   EXPECT_EQ(actions[0].argument.toString(), "P9");
 }
 
+TEST_F(Profile, OtherPlayersTextsAreDrawnAsPlainText) {
+  signIn();
+  QJsonObject record = fullRecord({{"displayName", "<b>Bea</b>"}, {"group", QJsonObject{{"GroupName", "<i>Owls</i>"}}},
+                                   {"statistics", QJsonObject{{"<u>Wins</u>", "<s>9</s>"}}}});
+  record.insert("customData", QJsonObject{{"status", QJsonObject{{"Value", "<font color='red'>Hi</font>"}}}});
+  QQuickItem* g = openProfile("B7", false, record);
+  struct Case {
+    const char* item;
+    const char* text;
+  };
+  for (const Case& c : {Case{"displayName", "<b>Bea</b>"}, Case{"about", "<font color='red'>Hi</font>"},
+                        Case{"clanName", "<i>Owls</i>"}, Case{"statName", "<u>Wins</u>"}, Case{"statValue", "<s>9</s>"}}) {
+    QQuickItem* item = h->find(c.item, g);
+    ASSERT_NE(item, nullptr) << c.item;
+    EXPECT_EQ(item->property("text").toString(), c.text);
+    EXPECT_EQ(item->property("textFormat").toInt(), 0) << c.item << " is drawn as plain text";
+  }
+}
+
+TEST_F(Profile, TheBlockedListInsideTheProfileKeepsEachIdOnce) {
+  signIn();
+  openProfile("ME", true);
+  backend->function("GetBlockedPlayerProfiles",
+                    QJsonObject{{"Profiles", QJsonArray{QJsonObject{{"BackendId", "A"}, {"DisplayName", "Al"}},
+                                                        QJsonObject{{"BackendId", "B"}, {"DisplayName", "Bo"}}}},
+                                {"BlockedList", QJsonArray{"A", "ME", "A", "B"}}});
+  choose("Blocked");
+  ASSERT_TRUE(waitRequests("ExecuteFunction", 2));
+  EXPECT_EQ(AppState::instance().blockList(), (QStringList{"A", "B"}));
+  QQuickItem* b = playerBlocked::group();
+  ASSERT_NE(b, nullptr);
+  popupTest::finishEntrance(b);
+  backend->succeed("UpdateUserData", {});
+  AppState::instance().setBlockList({"A", "B", "A"});  // as another screen might have left it
+  tapNamed("row0", b);
+  EXPECT_TRUE(alertTexts().contains("Do you want to unblock Al?"));
+  dismissAlert(1);
+  ASSERT_TRUE(waitRequests("UpdateUserData"));
+  EXPECT_EQ(writtenBlocked(), "B");
+  EXPECT_EQ(AppState::instance().blockList(), QStringList{"B"});
+}
+
 TEST_F(Profile, ThePanelFitsEveryContentAreaOfTheApp) {
   signIn();
   struct Size {

@@ -390,137 +390,117 @@ void PlayerController::logout() {
 }
 
 void PlayerController::openReport() {
-  if (playerId_.isEmpty()) {
-    message(QStringLiteral("Error"), QStringLiteral("Unable to report player. No Player ID found."));
-    return;
-  }
+  if (refusedWithoutId(QStringLiteral("Unable to report player. No Player ID found."))) return;
   playerReport::show(instance(), playerId_, view_.displayName, view_.avatar, view_.avatarFrame, [](std::optional<bool>) {});
 }
 
 // The friend and block requests change the app state whatever became of the popup by the
 // time they answer (the backend has done it, or the change is undone); only the messages
 // and the friend area need the popup still open.
-
-void PlayerController::befriend() {
-  if (playerId_.isEmpty()) {
-    message(QStringLiteral("Error"), QStringLiteral("Unable to add friend. No Player ID found."));
-    return;
-  }
+void PlayerController::request(const Request& r) {
   setBusy(true);
   QPointer<PlayerController> self(this);
+  r.send(
+      [self, r](const QJsonObject&) {
+        if (r.stored) r.stored();
+        if (!self || !self->isLive()) return;
+        self->setBusy(false);
+        r.shown(*self);
+        self->message(QStringLiteral("Success"), r.success, [self] { self->showFriendArea(); });
+      },
+      [self, r](const backend::Error& e) {
+        if (r.undo) r.undo();
+        if (!self || !self->isLive()) return;
+        self->setBusy(false);
+        self->failed(r.failure(e));
+      });
+}
+
+bool PlayerController::refusedWithoutId(const QString& text) {
+  if (!playerId_.isEmpty()) return false;
+  message(QStringLiteral("Error"), text);
+  return true;
+}
+
+namespace {
+backend::RequestOptions withIndicator() { return backend::RequestOptions{true, nullptr}; }
+std::function<QString(const backend::Error&)> always(const QString& text) {
+  return [text](const backend::Error&) { return text; };
+}
+}  // namespace
+
+void PlayerController::befriend() {
+  if (refusedWithoutId(QStringLiteral("Unable to add friend. No Player ID found."))) return;
   const QString id = playerId_;
-  backendClient().addToFriends(
-      id,
-      [self, id](const QJsonObject&) {
-        QVariantList friends = app().friendList();
-        friends.append(QVariantMap{{QStringLiteral("BackendId"), id}});
-        app().setFriendList(friends);
-        if (!self || !self->isLive()) return;
-        self->setBusy(false);
-        self->isFriend_ = true;
-        self->message(QStringLiteral("Success"), QStringLiteral("You will now see this player in your friends list."),
-                      [self] { self->showFriendArea(); });
-      },
-      [self](const backend::Error& e) {
-        if (!self || !self->isLive()) return;
-        self->setBusy(false);
-        self->failed(e.errorCode == backend::errorCodes::UsersAlreadyFriends
-                         ? QStringLiteral("You are already friends with this player.")
-                         : QStringLiteral("There was a problem adding this player as a friend."));
-      },
-      backend::RequestOptions{true, nullptr});
+  request({[id](backend::DataCallback ok, backend::FailureCallback fail) {
+             backendClient().addToFriends(id, std::move(ok), std::move(fail), withIndicator());
+           },
+           [id] {
+             QVariantList friends = app().friendList();
+             friends.append(QVariantMap{{QStringLiteral("BackendId"), id}});
+             app().setFriendList(friends);
+           },
+           [](PlayerController& p) { p.isFriend_ = true; }, {},
+           QStringLiteral("You will now see this player in your friends list."),
+           [](const backend::Error& e) {
+             return e.errorCode == backend::errorCodes::UsersAlreadyFriends
+                        ? QStringLiteral("You are already friends with this player.")
+                        : QStringLiteral("There was a problem adding this player as a friend.");
+           }});
 }
 
 void PlayerController::unfriend() {
-  if (playerId_.isEmpty()) {
-    message(QStringLiteral("Error"), QStringLiteral("Unable to remove friend. No Player ID found."));
-    return;
-  }
-  setBusy(true);
-  QPointer<PlayerController> self(this);
+  if (refusedWithoutId(QStringLiteral("Unable to remove friend. No Player ID found."))) return;
   const QString id = playerId_;
-  backendClient().removeFromFriends(
-      id,
-      [self, id](const QJsonObject&) {
-        QVariantList friends = app().friendList();
-        friends.removeIf([&](const QVariant& f) { return f.toMap().value(QStringLiteral("BackendId")).toString() == id; });
-        app().setFriendList(friends);
-        if (!self || !self->isLive()) return;
-        self->setBusy(false);
-        self->isFriend_ = false;
-        self->message(QStringLiteral("Success"), QStringLiteral("This player has been removed from your friends list."),
-                      [self] { self->showFriendArea(); });
-      },
-      [self](const backend::Error&) {
-        if (!self || !self->isLive()) return;
-        self->setBusy(false);
-        self->failed(QStringLiteral("There was a problem removing this player from your friends list."));
-      },
-      backend::RequestOptions{true, nullptr});
+  request({[id](backend::DataCallback ok, backend::FailureCallback fail) {
+             backendClient().removeFromFriends(id, std::move(ok), std::move(fail), withIndicator());
+           },
+           [id] {
+             QVariantList friends = app().friendList();
+             friends.removeIf([&](const QVariant& f) { return f.toMap().value(QStringLiteral("BackendId")).toString() == id; });
+             app().setFriendList(friends);
+           },
+           [](PlayerController& p) { p.isFriend_ = false; }, {},
+           QStringLiteral("This player has been removed from your friends list."),
+           always(QStringLiteral("There was a problem removing this player from your friends list."))});
 }
 
 void PlayerController::block() {
-  if (playerId_.isEmpty()) {
-    message(QStringLiteral("Error"), QStringLiteral("Unable to block player. No Player ID found."));
-    return;
-  }
+  if (refusedWithoutId(QStringLiteral("Unable to block player. No Player ID found."))) return;
   const QString id = playerId_;
-  const QString own = app().backendId();
   const bool hadIt = app().blockList().contains(id);
-  const QStringList after = playerBlocked::kept(app().blockList() << id, own);
+  const QStringList after = playerBlocked::kept(app().blockList() << id, app().backendId());
   app().setBlockList(after);
-  setBusy(true);
-  QPointer<PlayerController> self(this);
-  backendClient().saveUserData(
-      QStringLiteral("blocked"), playerBlocked::joined(after),
-      [self](const QJsonObject&) {
-        if (!self || !self->isLive()) return;
-        self->setBusy(false);
-        self->isBlocked_ = true;
-        self->message(QStringLiteral("Success"), QStringLiteral("You will no longer receive messages from this player."),
-                      [self] { self->showFriendArea(); });
-      },
-      [self, id, hadIt](const backend::Error&) {
-        if (!hadIt) {
-          QStringList list = app().blockList();
-          list.removeAll(id);
-          app().setBlockList(list);
-        }
-        if (!self || !self->isLive()) return;
-        self->setBusy(false);
-        self->failed(QStringLiteral("Failed to block player. Please try again."));
-      },
-      backend::RequestOptions{true, nullptr});
+  request({[after](backend::DataCallback ok, backend::FailureCallback fail) {
+             backendClient().saveUserData(QStringLiteral("blocked"), playerBlocked::joined(after), std::move(ok),
+                                          std::move(fail), withIndicator());
+           },
+           {}, [](PlayerController& p) { p.isBlocked_ = true; },
+           [id, hadIt] {
+             if (hadIt) return;
+             QStringList list = app().blockList();
+             list.removeAll(id);
+             app().setBlockList(list);
+           },
+           QStringLiteral("You will no longer receive messages from this player."),
+           always(QStringLiteral("Failed to block player. Please try again."))});
 }
 
 void PlayerController::unblock() {
-  if (playerId_.isEmpty()) {
-    message(QStringLiteral("Error"), QStringLiteral("Unable to unblock player. No Player ID found."));
-    return;
-  }
+  if (refusedWithoutId(QStringLiteral("Unable to unblock player. No Player ID found."))) return;
   const QString id = playerId_;
   QStringList after = playerBlocked::kept(app().blockList(), app().backendId());
   after.removeAll(id);
   app().setBlockList(after);
-  setBusy(true);
-  QPointer<PlayerController> self(this);
-  backendClient().saveUserData(
-      QStringLiteral("blocked"), playerBlocked::joined(after),
-      [self](const QJsonObject&) {
-        if (!self || !self->isLive()) return;
-        self->setBusy(false);
-        self->isBlocked_ = false;
-        // The friend area follows isFriend: a friend who was also blocked is a friend again.
-        self->message(QStringLiteral("Success"), QStringLiteral("You will now receive messages from this player."),
-                      [self] { self->showFriendArea(); });
-      },
-      [self, id](const backend::Error&) {
-        app().setBlockList(playerBlocked::kept(app().blockList() << id, app().backendId()));
-        if (!self || !self->isLive()) return;
-        self->setBusy(false);
-        self->failed(QStringLiteral("Failed to unblock player. Please try again."));
-      },
-      backend::RequestOptions{true, nullptr});
+  // The friend area then follows isFriend: a friend who was also blocked is a friend again.
+  request({[after](backend::DataCallback ok, backend::FailureCallback fail) {
+             backendClient().saveUserData(QStringLiteral("blocked"), playerBlocked::joined(after), std::move(ok),
+                                          std::move(fail), withIndicator());
+           },
+           {}, [](PlayerController& p) { p.isBlocked_ = false; },
+           [id] { app().setBlockList(playerBlocked::kept(app().blockList() << id, app().backendId())); },
+           QStringLiteral("You will now receive messages from this player."),
+           always(QStringLiteral("Failed to unblock player. Please try again."))});
 }
 
 // ---------------------------------------------------------------- module

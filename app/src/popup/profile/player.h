@@ -17,6 +17,7 @@
 
 namespace backend {
 class BackendClient;
+struct Error;
 }
 
 namespace player {
@@ -163,6 +164,21 @@ class PlayerController : public popupKit::PopupController {
   void finish(const ProfileAction& action);
   void message(const QString& title, const QString& text, std::function<void()> closed = {});
   void failed(const QString& text);
+  // A friend or block request: `send` starts it; on success `stored` changes the app state
+  // (even when the popup has gone), `shown` the popup's, then the success text shows and
+  // the friend area follows once it is dismissed; on failure `undo` puts the app state back
+  // and the failure text shows with the error sound.
+  struct Request {
+    std::function<void(std::function<void(const QJsonObject&)>, std::function<void(const backend::Error&)>)> send;
+    std::function<void()> stored;
+    std::function<void(PlayerController&)> shown;
+    std::function<void()> undo;
+    QString success;
+    std::function<QString(const backend::Error&)> failure;
+  };
+  void request(const Request& r);
+  // An empty player id: the action's own refusal, before anything is sent.
+  bool refusedWithoutId(const QString& text);
   void befriend();
   void unfriend();
   void block();

@@ -137,14 +137,17 @@ void EditController::send(const QJsonObject& c) {
   player::backendClient().callServerFunction(
       QStringLiteral("UpdatePlayerProfile"), c,
       [self, c](const std::optional<QJsonObject>& result) {
+        // What the backend stored reaches the device even when the editor has gone meanwhile.
+        if (result) {
+          qInfo("profile stored: %s", QJsonDocument(c).toJson(QJsonDocument::Compact).constData());
+          applyOnDevice(c);
+        }
         if (!self || !self->isLive()) return;
         self->setBusy(false);
         if (!result) {
           self->tell(QStringLiteral("Error"), QStringLiteral("Failed to update profile. Please try again."), self->instance());
           return;
         }
-        qInfo("profile stored: %s", QJsonDocument(c).toJson(QJsonDocument::Compact).constData());
-        applyOnDevice(c);
         const OnDone callback = std::exchange(self->onDone_, {});
         self->closeInstance();
         if (callback) callback(c);
@@ -154,7 +157,7 @@ void EditController::send(const QJsonObject& c) {
         self->setBusy(false);
         self->tell(QStringLiteral("Error"), QStringLiteral("Failed to update profile. Please try again."), self->instance());
       },
-      backend::RequestOptions{true, this}, true);
+      backend::RequestOptions{true, nullptr}, true);
 }
 
 QRectF EditController::tapOutsideArea() const {
