@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include "credentialWait.h"
 #include "profileFixture.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
@@ -365,7 +366,7 @@ TEST_F(Profile, LogoutClearsWhatTheHomeMenuClearsAndReports) {
   dismissAlert(2);
   EXPECT_EQ(player::group(), nullptr);
   for (const char* f : {"username.json", "email.json", "bkId.json"}) EXPECT_FALSE(saveTable::loadTable(f).isValid()) << f;
-  EXPECT_FALSE(saveTable::loadCredential("pwd.json").isValid());
+  EXPECT_FALSE(credentialWait::read().password.isValid());
   auto& app = AppState::instance();
   EXPECT_TRUE(app.backendId().isEmpty());
   EXPECT_TRUE(app.username().isEmpty());

@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include "accountStart.h"
+#include "credentialWait.h"
 #include "platform/backend/backendClient.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
@@ -67,7 +68,7 @@ void ProfileFixture::TearDown() {
 void ProfileFixture::signIn() {
   saveTable::saveTable(QString("Ana"), "username.json");
   saveTable::saveTable(QString("ana@example.com"), "email.json");
-  saveTable::saveCredential(QString("secret123"), "pwd.json");
+  EXPECT_TRUE(credentialWait::save(QString("secret123")));
   saveTable::saveTable(QString("ME"), "bkId.json");
   saveTable::saveTable(QString("5"), "avatar.json");
   auto& app = corvane::AppState::instance();
