@@ -78,9 +78,10 @@ TEST_P(ChatRules, AClanChannelAdmitsTheClansMembersOnlyAndDropsThoseWhoLeave) {
     QString channel;
     bool admitted;
   };
-  // The clan's name in any case or with blanks around it is still the clan's channel.
+  // The clan's name in any case or spacing is still the clan's channel.
   const QList<Case> cases{{l.get(), "Night Owls", true},  {m.get(), "Night Owls", true},   {o.get(), "Night Owls", false},
-                          {o.get(), "night owls", false}, {o.get(), " Night Owls", false}, {o.get(), "Limers", true}};
+                          {o.get(), "night owls", false}, {o.get(), " Night Owls", false}, {o.get(), "Night  Owls", false},
+                          {o.get(), "Limers", true}};
   for (const Case& k : cases) {
     k.who->clear();
     k.who->sub({k.channel});
