@@ -26,6 +26,20 @@ int wholeIn(const QVariant& v, int low, int high, int fallback) {
 }
 
 int avatarOf(const QVariant& v) { return popupKit::clampFrame(QStringLiteral("avatars"), v); }
+
+// A record's code: only a number names a kind ("105" as text is none).
+int codeOf(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+      return wholeIn(v, 0, 1000000, 0);
+    default:
+      return 0;
+  }
+}
 }  // namespace
 
 Feed::Feed(QObject* parent) : QAbstractListModel(parent) {}
@@ -111,7 +125,7 @@ QVariantList Feed::boardRows(const QVariant& content) {
 bool Feed::newMessage(const QString& sender, const QVariantMap& record, bool isMe) {
   if (!live_) return false;
   Item it;
-  it.eventCode = wholeIn(record.value(QStringLiteral("code")), 0, 1000000, 0);
+  it.eventCode = codeOf(record.value(QStringLiteral("code")));
   it.sender = sender;
   it.isMe = isMe;
   switch (it.eventCode) {

@@ -138,6 +138,7 @@ HomeScene* HomeFixture::enterHome() {
       ADD_FAILURE() << h->lastError().toStdString();
       return nullptr;
     }
+    SceneManager::instance().createBackground(1);
   }
   if (!SceneManager::instance().enter(QStringLiteral("src/scenes/home"))) {
     ADD_FAILURE() << "home did not load";
@@ -165,6 +166,23 @@ void HomeFixture::tapNamed(const QString& name) {
 void HomeFixture::settle() {
   QCoreApplication::processEvents();
   h->wait(50);
+}
+
+void HomeFixture::shot(const QString& name) {
+  settle();
+  auto loading = [this] {
+    std::function<bool(QQuickItem*)> any = [&](QQuickItem* i) {
+      if (!i->isVisible()) return false;
+      if (i->inherits("QQuickImage") && i->property("status").toInt() == 2) return true;  // Image.Loading
+      for (QQuickItem* c : i->childItems())
+        if (any(c)) return true;
+      return false;
+    };
+    return any(h->view());
+  };
+  h->waitFor([&] { return !loading(); }, 5000);
+  h->wait(30);
+  h->screenshot(name);
 }
 
 QStringList HomeFixture::drawnCards() {

@@ -89,6 +89,8 @@ class HomeFixture : public ::testing::Test {
   void tapNamed(const QString& name);
   // Lets the feed lay out its items.
   void settle();
+  // Waits until every picture on show has loaded, then saves the screen as `name`.png.
+  void shot(const QString& name);
   // One lobby change, through the handler home installed.
   void rooms(const RoomMap& updated, const RoomMap& added, const RoomMap& removed);
 

@@ -49,14 +49,14 @@ Rectangle {
             Text {
                 objectName: "place"
                 visible: row.modelData.medal === 0
-                x: 72; width: 64; anchors.verticalCenter: parent.verticalCenter
+                x: 72; width: 96; anchors.verticalCenter: parent.verticalCenter
                 text: row.modelData.place
                 textFormat: Text.PlainText
                 color: "white"; font.pixelSize: 24; font.bold: true
             }
             Text {
                 objectName: "playerName"
-                x: 144; width: row.width - x - 10; anchors.verticalCenter: parent.verticalCenter
+                x: 172; width: row.width - x - 10; anchors.verticalCenter: parent.verticalCenter
                 text: row.modelData.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
