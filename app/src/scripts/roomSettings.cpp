@@ -30,12 +30,6 @@ int indexOf(const QVariantList& values, const QVariant& v) {
   return -1;
 }
 
-const RuleOption* optionOf(const QString& rule) {
-  for (const RuleOption& o : ruleOptions())
-    if (o.rule == rule) return &o;
-  return nullptr;
-}
-
 // A number as the wire carries it (never a text or true/false), when it is whole.
 std::optional<double> wholeValue(const QVariant& v) {
   switch (v.typeId()) {
@@ -55,6 +49,12 @@ std::optional<double> wholeValue(const QVariant& v) {
 }
 
 }  // namespace
+
+const RuleOption* optionOf(const RuleOptions& options, const QString& rule) {
+  for (const RuleOption& o : options)
+    if (o.rule == rule) return &o;
+  return nullptr;
+}
 
 const RuleOptions& ruleOptions() {
   static const RuleOptions options{
@@ -87,7 +87,7 @@ GameRules GameRules::fromMap(const QVariant& rules) {
 
 bool GameRules::isDefault() const {
   for (auto it = values_.cbegin(); it != values_.cend(); ++it) {
-    const RuleOption* o = optionOf(it.key());
+    const RuleOption* o = optionOf(ruleOptions(), it.key());
     if (o && !sameValue(it.value(), o->values.first())) return false;
   }
   return true;
@@ -106,9 +106,11 @@ QStringList GameRules::labels() const {
   return out;
 }
 
-void GameRules::advance(const QString& rule) {
-  const RuleOption* o = optionOf(rule);
-  if (!o || !values_.contains(rule)) return;
+void GameRules::advance(const QString& rule) { advance(rule, ruleOptions()); }
+
+void GameRules::advance(const QString& rule, const RuleOptions& options) {
+  const RuleOption* o = optionOf(options, rule);
+  if (!o || o->values.isEmpty() || !values_.contains(rule)) return;
   const int i = indexOf(o->values, values_.value(rule));
   values_.insert(rule, o->values.at(i < 0 ? 0 : (i + 1) % o->values.size()));
 }

@@ -27,6 +27,8 @@ struct RuleOption {
 };
 using RuleOptions = QList<RuleOption>;
 const RuleOptions& ruleOptions();
+// The values of `rule` among `options`, or null.
+const RuleOption* optionOf(const RuleOptions& options, const QString& rule);
 
 // The chosen value of each rule it holds. A fresh record holds every rule at its first
 // value; a room that names no rules reads as a record without any (its sheet has no rows).
@@ -46,7 +48,9 @@ class GameRules {
   QVariant value(const QString& rule) const { return values_.value(rule); }
   // "<rule>: <value>" for each rule held.
   QStringList labels() const;
-  // The rule's next value: after the last the first, a value not among the options the first.
+  // The rule's next value among `options`: after the last the first, a value not among
+  // them the first. A rule the record does not hold, or the options do not name, stays out.
+  void advance(const QString& rule, const RuleOptions& options);
   void advance(const QString& rule);
   bool operator==(const GameRules& o) const { return values_ == o.values_; }
 
