@@ -11,6 +11,7 @@
 #include "src/appState.h"
 #include "src/com/saveTable.h"
 #include "src/com/storedNames.h"
+#include "src/popup/createGame.h"
 #include "src/popup/kit/spriteImages.h"
 #include "src/popup/settings.h"
 #include "src/qmlRegistry.h"
@@ -113,8 +114,8 @@ HomeLinks HomeLinks::defaults() {
   l.gameCenterUpdateRoom = [](const QString&, const RoomListEntry&) {};
   l.gameCenterRemoveRoom = [](const QString&, const RoomListEntry&) {};
   l.removeGameCenter = [] {};
-  l.openCreateGame = [](QQuickItem*, std::function<void(std::optional<roomSettings::RoomSettings>)>) {
-    homeStandIn::record(QStringLiteral("openCreateGame"));
+  l.openCreateGame = [](QQuickItem* view, std::function<void(std::optional<roomSettings::RoomSettings>)> onDone) {
+    createGame::show(view, createGame::Options{QStringLiteral("corvane"), false}, std::move(onDone));
   };
   l.openPlayerProfile = [](QQuickItem*, const QString& playerId, bool own, std::function<void(const HomeReport&)>) {
     homeStandIn::record(QStringLiteral("openPlayerProfile"), {playerId, own});

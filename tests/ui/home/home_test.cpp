@@ -3,6 +3,7 @@
 
 #include "homeFixture.h"
 #include "src/appState.h"
+#include "src/popup/createGame.h"
 #include "src/com/saveTable.h"
 #include "src/scenes/game.h"
 #include "src/scenes/home/standIn.h"
@@ -663,4 +664,32 @@ TEST_F(HomeFixture, ScreensOfLaterWorkAreReachedThroughRecordedStandIns) {
   EXPECT_EQ(openers, (QStringList{"openPlayerProfile", "openClanSearch", "openClanHome", "openClanCreate"}));
   EXPECT_EQ(homeStandIn::calls()[0].arguments, (QVariantList{"B7", true}));
   EXPECT_EQ(homeStandIn::calls()[2].arguments, (QVariantList{"Owls", 1}));
+}
+
+TEST_F(HomeFixture, CreateGameOpensInHomesViewAndItsSubmitLeavesForTheTable) {
+  HomeScene::links().openCreateGame = corvane::HomeLinks::defaults().openCreateGame;
+  signIn("Ana", 42, {}, 0);
+  AppState::instance().setLastInter(rec->now);
+  HomeScene* home = enterHome();
+  ASSERT_NE(home, nullptr);
+  tapNamed("playBtn");
+  rec->gameCenters[0](GameCenterChoice{"create", {}, {}});
+  QQuickItem* screen = createGame::group();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(view()->isAncestorOf(screen));
+  popupTest::finishEntrance(screen);
+  EXPECT_FALSE(named("chatField")->isVisible());
+  h->tap(h->find("tile_players", screen));  // 4 -> 2 human seats
+  shot("home_createGame");
+  h->tap(h->find("submit", screen));
+  ASSERT_EQ(rec->scenes.size(), 1);
+  const GameSceneParams p = GameSceneParams::from(rec->scenes[0].second);
+  EXPECT_TRUE(p.createGame);
+  EXPECT_FALSE(p.offline);
+  EXPECT_EQ(p.maxPlayers, 4);
+  EXPECT_EQ(p.customGameProperties.value("playerCount"), 2);
+  EXPECT_EQ(p.customGameProperties.value("botCount"), 2);
+  EXPECT_EQ(p.customGameProperties.value("creator"), "Ana");
+  EXPECT_EQ(p.customGameProperties.value("avatar"), 42);
+  EXPECT_FALSE(rec->calls.contains("disconnectRoom"));
 }
