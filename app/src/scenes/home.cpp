@@ -48,47 +48,50 @@ void noRoomsChanged(const RoomMap&, const RoomMap&, const RoomMap&, const RoomMa
 }  // namespace
 
 HomeLinks HomeLinks::defaults() {
+  return withClients(client::instance(), chatClient::instance(), backend::BackendClient::instance());
+}
+
+HomeLinks HomeLinks::withClients(RoomClient& roomClient, ChatServiceClient& chatClient, backend::BackendClient& backendClient) {
   HomeLinks l;
-  l.installHandlers = [](HomeScene* scene) {
+  RoomClient* room = &roomClient;
+  ChatServiceClient* chat = &chatClient;
+  backend::BackendClient* be = &backendClient;
+  l.installHandlers = [room, chat](HomeScene* scene) {
     QPointer<HomeScene> s(scene);
-    RoomClient& room = client::instance();
-    room.onError = [s](int code, const QString& message) {
+    room->onError = [s](int code, const QString& message) {
       qInfo().noquote() << "Room client error:" << code << message;
       if (s) s->roomError(code, message);
     };
-    room.onLobbyCounts = [s](int code, const QString& message, const QList<LobbyCount>& lobbies) {
+    room->onLobbyCounts = [s](int code, const QString& message, const QList<LobbyCount>& lobbies) {
       if (s) s->lobbyCounts(code, message, lobbies);
     };
-    room.onRoomsChanged = [s](const RoomMap& all, const RoomMap& updated, const RoomMap& added,
-                              const RoomMap& removed) {
+    room->onRoomsChanged = [s](const RoomMap& all, const RoomMap& updated, const RoomMap& added,
+                               const RoomMap& removed) {
       if (s) s->relayRoomListUpdate(all, updated, added, removed);
     };
-    chatClient::instance().onError = [s](int code, const QString& message) {
+    chat->onError = [s](int code, const QString& message) {
       qInfo().noquote() << "Chat client error:" << code << message;
       if (s) s->chatError(code, message);
     };
   };
-  l.muteRoomList = [] { client::instance().onRoomsChanged = noRoomsChanged; };
-  l.muteChatMessages = [] { chatClient::instance().onChannelMessages = [](const QString&, const QList<ChannelMessage>&) {}; };
-  l.isConnectedToMatchmaking = [] { return client::instance().isConnectedToMatchmaking(); };
-  l.isInLobby = [] { return client::instance().isInLobby(); };
-  l.userId = [] { return client::instance().getUserId(); };
-  l.setActorProperty = [](const QString& key, const QVariant& value) {
-    client::instance().setLocalActorProperty(key, value);
-  };
-  l.setActorName = [](const QString& name) { client::instance().setLocalActorName(name); };
-  l.requestLobbyCounts = [] { client::instance().requestLobbyCounts(); };
-  l.storeRoomList = [](const RoomMap& all) { client::instance().roomList = all; };
-  l.disconnectRoom = [] { client::instance().disconnect(); };
-  l.disconnectChat = [] { chatClient::instance().disconnect(); };
-  l.resetRoom = [] { client::instance().reset(); };
-  l.resetChat = [] { chatClient::instance().reset(); };
-  l.fetchLeaderboard = [](const QString& statistic, int rows, std::function<void(const QJsonObject&)> onReply,
-                          std::function<void()> onFailure, QObject* context) {
-    auto& c = backend::BackendClient::instance();
-    c.setTitleId(AppState::backendAppId());
-    c.fetchLeaderboard(statistic, 0, rows, std::move(onReply),
-                       [onFailure](const backend::Error&) { onFailure(); }, backend::RequestOptions{false, context});
+  l.muteRoomList = [room] { room->onRoomsChanged = noRoomsChanged; };
+  l.muteChatMessages = [chat] { chat->onChannelMessages = [](const QString&, const QList<ChannelMessage>&) {}; };
+  l.isConnectedToMatchmaking = [room] { return room->isConnectedToMatchmaking(); };
+  l.isInLobby = [room] { return room->isInLobby(); };
+  l.userId = [room] { return room->getUserId(); };
+  l.setActorProperty = [room](const QString& key, const QVariant& value) { room->setLocalActorProperty(key, value); };
+  l.setActorName = [room](const QString& name) { room->setLocalActorName(name); };
+  l.requestLobbyCounts = [room] { room->requestLobbyCounts(); };
+  l.storeRoomList = [room](const RoomMap& all) { room->roomList = all; };
+  l.disconnectRoom = [room] { room->disconnect(); };
+  l.disconnectChat = [chat] { chat->disconnect(); };
+  l.resetRoom = [room] { room->reset(); };
+  l.resetChat = [chat] { chat->reset(); };
+  l.fetchLeaderboard = [be](const QString& statistic, int rows, std::function<void(const QJsonObject&)> onReply,
+                            std::function<void()> onFailure, QObject* context) {
+    be->setTitleId(AppState::backendAppId());
+    be->fetchLeaderboard(statistic, 0, rows, std::move(onReply),
+                         [onFailure](const backend::Error&) { onFailure(); }, backend::RequestOptions{false, context});
   };
   l.showBanner = [] { ad::showBanner(); };
   l.loadInter = [] { ad::loadInter(); };

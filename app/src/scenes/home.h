@@ -19,9 +19,15 @@
 #include "src/scripts/homeChat.h"
 #include "src/scripts/roomSettings.h"
 
+namespace backend {
+class BackendClient;
+}
+
 namespace corvane {
 
+class ChatServiceClient;
 class HomeScene;
+class RoomClient;
 using platform::realtime::LobbyCount;
 using platform::realtime::RoomListEntry;
 using platform::realtime::RoomMap;
@@ -104,7 +110,10 @@ struct HomeLinks {
   std::function<void(QQuickItem* view, std::function<void(std::optional<QString> channel)>)> openChangeChat;
   // Moves the chat to a channel (the default one when none is given) after a clan change.
   std::function<void(std::optional<QString> channel)> resubscribeChat;
+  // The app's shared clients, the ads, the reminders, the scene layer and the screens.
   static HomeLinks defaults();
+  // The same with these clients in place of the shared ones (a second device in a test).
+  static HomeLinks withClients(RoomClient& room, ChatServiceClient& chat, backend::BackendClient& backend);
 };
 
 class HomeScene : public QObject, public QQmlParserStatus {
