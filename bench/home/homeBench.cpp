@@ -2,12 +2,11 @@
 // connected) to the home scene's first frame, and the peak resident memory of the app by
 // then, offscreen at a device size. Each run is a fresh process, as a player's first
 // visit after the app's start is.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -28,19 +27,12 @@
 #include "src/scenes/sceneManager.h"
 #include "startup.h"
 
-extern char** environ;
-
 namespace {
 
+// The process's peak resident set in KiB.
 long peakRssKb() {
-  FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long kb = -1;
-  while (std::fgets(line, sizeof line, f))
-    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
-  std::fclose(f);
-  return kb;
+  rusage usage{};
+  return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : -1;
 }
 
 // One visit: the app as main() builds it, the launcher on show, then the gate's way into
@@ -111,46 +103,23 @@ struct Run {
   double firstFrameMs = -1, peakRssMb = -1;
 };
 
-Run runOnce(const std::string& self, const std::string& device) {
+Run runOnce(const QString& self, const QString& device) {
   Run r;
-  int out[2];
-  if (pipe(out) != 0) return r;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string s = *e;
-    if (s.rfind("QT_QPA_PLATFORM=", 0) == 0 || s.rfind("CORVANE_BACKEND_URL=", 0) == 0) continue;
-    env.push_back(s);
-  }
-  env.push_back("QT_QPA_PLATFORM=offscreen");
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   // Nothing answers here: the top-players request fails at once and reaches no one's services.
-  env.push_back("CORVANE_BACKEND_URL=http://127.0.0.1:9");
-  std::vector<char*> envp;
-  for (auto& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args{self, "--child", device};
-  std::vector<char*> argv;
-  for (auto& s : args) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) return r;
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  FILE* in = fdopen(out[0], "r");
-  char line[256];
-  while (in && std::fgets(line, sizeof line, in)) {
+  env.insert(QStringLiteral("CORVANE_BACKEND_URL"), QStringLiteral("http://127.0.0.1:9"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(self, {QStringLiteral("--child"), device});
+  if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return r;
+  for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
     long long us = 0;
     long kb = 0;
-    if (std::sscanf(line, "home-first-frame-us %lld", &us) == 1) r.firstFrameMs = us / 1000.0;
-    else if (std::sscanf(line, "peak-rss-kb %ld", &kb) == 1) r.peakRssMb = kb / 1024.0;
+    if (std::sscanf(line.constData(), "home-first-frame-us %lld", &us) == 1) r.firstFrameMs = us / 1000.0;
+    else if (std::sscanf(line.constData(), "peak-rss-kb %ld", &kb) == 1) r.peakRssMb = kb / 1024.0;
   }
-  if (in) std::fclose(in);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) r.firstFrameMs = -1;
   return r;
 }
 
@@ -167,20 +136,19 @@ int main(int argc, char** argv) {
     if (!size) return 2;
     return child(argc, argv, config::portrait(*size));
   }
-  std::string device = "1080x1920";
+  QCoreApplication app(argc, argv);
+  QString device = QStringLiteral("1080x1920");
   int runs = 5;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--device" && i + 1 < argc) device = argv[++i];
+    else if (a == "--device" && i + 1 < argc) device = QString::fromLatin1(argv[++i]);
     else {
       std::fprintf(stderr, "usage: %s [--runs N] [--device WxH]\n", argv[0]);
       return 2;
     }
   }
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  const std::string self = n > 0 ? std::string(exe, size_t(n)) : std::string(argv[0]);
+  const QString self = QCoreApplication::applicationFilePath();
   std::vector<double> ff, rss;
   runOnce(self, device);  // warms the file cache; not counted
   for (int i = 0; i < runs; ++i) {
@@ -195,7 +163,7 @@ int main(int argc, char** argv) {
   }
   if (ff.empty()) return 1;
   const double med = median(ff), rssMax = *std::max_element(rss.begin(), rss.end());
-  std::printf("\n%zu runs (offscreen, device %s)\n", ff.size(), device.c_str());
+  std::printf("\n%zu runs (offscreen, device %s)\n", ff.size(), qPrintable(device));
   std::printf("gate's end to home's first frame: median %.1f ms, min %.1f, max %.1f   target < 150 ms: %s\n", med,
               *std::min_element(ff.begin(), ff.end()), *std::max_element(ff.begin(), ff.end()),
               med < 150 ? "met" : "MISSED");
