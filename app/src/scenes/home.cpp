@@ -6,6 +6,7 @@
 #include <QInputMethod>
 #include <QJsonArray>
 #include <QQmlEngine>
+#include <QRandomGenerator>
 
 #include "platform/backend/backendClient.h"
 #include "src/appState.h"
@@ -20,7 +21,6 @@
 #include "src/scripts/ad.h"
 #include "src/scripts/chatClient.h"
 #include "src/scripts/client.h"
-#include "src/scripts/helper.h"
 #include "src/scripts/sfx.h"
 
 namespace corvane {
@@ -108,7 +108,9 @@ HomeLinks HomeLinks::withClients(RoomClient& roomClient, ChatServiceClient& chat
     return current && current == s->view();
   };
   l.now = [] { return QDateTime::currentSecsSinceEpoch(); };
-  l.random = [](int low, int high) { return appRandom::range(low, high); };
+  // The system's generator: the app's shared one starts from the same seed on every run,
+  // and every first visit would draw the same avatar and the same board.
+  l.random = [](int low, int high) { return int(QRandomGenerator::global()->bounded(low, high + 1)); };
   l.openSettings = [](QQuickItem* view, const QString& name, std::function<void(std::optional<bool>)> onClose) {
     settings::show(view, name, std::move(onClose));
   };
