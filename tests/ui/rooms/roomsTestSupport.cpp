@@ -7,6 +7,7 @@
 #include "src/popup/alertMessage.h"
 #include "src/popup/createGame.h"
 #include "src/popup/customRules.h"
+#include "src/popup/gameModes.h"
 #include "src/popup/instructions.h"
 #include "src/popup/textEntry.h"
 #include "src/scenes/sceneManager.h"
@@ -28,6 +29,8 @@ void RoomsFixture::TearDown() {
   customRules::remove();
   instructions::remove();
   createGame::remove();
+  gameModes::remove();
+  gameModes::setLinks({});
   popupTest::flushDeletes();
   sounds.reset();
   corvane::SceneManager::instance().setTopLayer(nullptr);
