@@ -13,6 +13,7 @@
 #include "src/com/saveTable.h"
 #include "src/com/storedNames.h"
 #include "src/popup/createGame.h"
+#include "src/popup/gameModes.h"
 #include "src/popup/kit/spriteImages.h"
 #include "src/popup/settings.h"
 #include "src/qmlRegistry.h"
@@ -114,11 +115,15 @@ HomeLinks HomeLinks::withClients(RoomClient& roomClient, ChatServiceClient& chat
   l.openSettings = [](QQuickItem* view, const QString& name, std::function<void(std::optional<bool>)> onClose) {
     settings::show(view, name, std::move(onClose));
   };
-  l.openGameCenter = [](std::function<void(const GameCenterChoice&)>) { homeStandIn::record(QStringLiteral("openGameCenter")); };
-  l.gameCenterAddRoom = [](const QString&, const RoomListEntry&) {};
-  l.gameCenterUpdateRoom = [](const QString&, const RoomListEntry&) {};
-  l.gameCenterRemoveRoom = [](const QString&, const RoomListEntry&) {};
-  l.removeGameCenter = [] {};
+  l.openGameCenter = [](std::function<void(const GameCenterChoice&)> onDone) {
+    gameModes::show(nullptr, [onDone](const gameModes::Result& r) {
+      if (onDone) onDone(GameCenterChoice{r.action, r.roomName, r.password});
+    });
+  };
+  l.gameCenterAddRoom = [](const QString& name, const RoomListEntry& entry) { gameModes::addRoom(name, entry); };
+  l.gameCenterUpdateRoom = [](const QString& name, const RoomListEntry& entry) { gameModes::updateRoom(name, entry); };
+  l.gameCenterRemoveRoom = [](const QString& name, const RoomListEntry& entry) { gameModes::removeRoom(name, entry); };
+  l.removeGameCenter = [] { gameModes::remove(); };
   l.openCreateGame = [](QQuickItem* view, std::function<void(std::optional<roomSettings::RoomSettings>)> onDone) {
     createGame::show(view, createGame::Options{QStringLiteral("corvane"), false}, std::move(onDone));
   };

@@ -4,6 +4,7 @@
 #include "homeFixture.h"
 #include "src/appState.h"
 #include "src/popup/createGame.h"
+#include "src/popup/gameModes.h"
 #include "src/com/saveTable.h"
 #include "src/scenes/game.h"
 #include "src/scenes/home/standIn.h"
@@ -692,4 +693,59 @@ TEST_F(HomeFixture, CreateGameOpensInHomesViewAndItsSubmitLeavesForTheTable) {
   EXPECT_EQ(p.customGameProperties.value("creator"), "Ana");
   EXPECT_EQ(p.customGameProperties.value("avatar"), 42);
   EXPECT_FALSE(rec->calls.contains("disconnectRoom"));
+}
+
+TEST_F(HomeFixture, TheGameCenterOpensOnTheTopLevelFollowsTheLobbyAndGoesWithTheWayBack) {
+  auto& l = HomeScene::links();
+  const corvane::HomeLinks d = corvane::HomeLinks::defaults();
+  l.openGameCenter = d.openGameCenter;
+  l.gameCenterAddRoom = d.gameCenterAddRoom;
+  l.gameCenterUpdateRoom = d.gameCenterUpdateRoom;
+  l.gameCenterRemoveRoom = d.gameCenterRemoveRoom;
+  l.removeGameCenter = d.removeGameCenter;
+  // The Game Center reads the lobby as home stored it.
+  gameModes::setLinks({[this] { return rec->connected; }, [this] { return rec->roomLists.isEmpty() ? RoomMap{} : rec->roomLists.last(); }});
+  rec->connected = true;
+  signIn("Ana", 42, {}, 2000);
+  AppState::instance().setLastInter(rec->now);
+  HomeScene* home = enterHome();
+  ASSERT_NE(home, nullptr);
+  rooms({}, mapOf({room("Early", 1, 4, {{"creator", "Eve"}})}), {});
+  tapNamed("playBtn");
+  QQuickItem* center = gameModes::group();
+  ASSERT_NE(center, nullptr);
+  // Not part of the scene's view: on the top level above it.
+  EXPECT_FALSE(view()->isAncestorOf(center));
+  popupTest::finishEntrance(center);
+  EXPECT_NE(h->find("room_Early", center), nullptr);
+  rooms({}, mapOf({room("Late", 1, 2, {{"creator", "Lou"}, {"password", true}})}), {});
+  rooms(mapOf({room("Early", 4, 4, {{"creator", "Eve"}})}), {}, {});
+  settle();
+  QQuickItem* late = h->find("room_Late", center);
+  ASSERT_NE(late, nullptr);
+  EXPECT_TRUE(h->find("lock", late)->isVisible());
+  EXPECT_TRUE(popupTest::visibleTexts(*h, h->find("room_Early", center)).contains("Players: 4/4"));
+  shot("home_gameCenter");
+  // A lost connection while it is open takes it away with home.
+  home->roomError(1003, {});
+  EXPECT_EQ(gameModes::group(), nullptr);
+  ASSERT_EQ(rec->scenes.size(), 1);
+  EXPECT_EQ(rec->scenes[0].first, "src/scenes/launcher");
+  gameModes::setLinks({});
+}
+
+TEST_F(HomeFixture, QuickPlayInTheRealGameCenterLeavesOffline) {
+  HomeScene::links().openGameCenter = corvane::HomeLinks::defaults().openGameCenter;
+  AppState::instance().setLastInter(rec->now);
+  HomeScene* home = enterHome();
+  ASSERT_NE(home, nullptr);
+  tapNamed("playBtn");
+  ASSERT_NE(gameModes::group(), nullptr);
+  popupTest::finishEntrance(gameModes::group());
+  h->tap(h->find("quickPlay", gameModes::group()));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(gameModes::group(), nullptr);
+  ASSERT_EQ(rec->scenes.size(), 1);
+  EXPECT_EQ(rec->scenes[0].second.toMap(), (QVariantMap{{"offline", true}, {"game", "Corvane"}}));
+  EXPECT_TRUE(rec->calls.contains("disconnectRoom"));
 }
