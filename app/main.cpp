@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "config.h"
-#include "platform/ads/adMediation.h"
 #include "src/appState.h"
 #include "src/popup/kit/spriteImages.h"
 #include "src/qmlRegistry.h"
-#include "src/scenes/sceneManager.h"
 #include "startup.h"
 
 namespace {
@@ -128,8 +126,6 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-  // The house ads are drawn on the top level, above every scene and popup.
-  AdMediation::instance().setOverlayParent(corvane::SceneManager::instance().topLayer());
 
 #if defined(Q_OS_ANDROID)
   app.installEventFilter(new BackKeyFilter(&app));

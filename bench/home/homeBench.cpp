@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "config.h"
-#include "platform/ads/adMediation.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
 #include "src/popup/kit/spriteImages.h"
@@ -63,7 +62,6 @@ int child(int argc, char** argv, QSize device) {
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
   if (!window) return 3;
   auto& scenes = corvane::SceneManager::instance();
-  AdMediation::instance().setOverlayParent(scenes.topLayer());
   scenes.createBackground(1);
   scenes.enter(QStringLiteral("src/scenes/launcher"));
 
