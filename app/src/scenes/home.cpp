@@ -45,6 +45,8 @@ bool isRoomConnectionLost(int code) {
 }
 constexpr int kChatServerError = 1001;
 
+const QString kGameStarted = QStringLiteral("Game has started.");
+
 void noRoomsChanged(const RoomMap&, const RoomMap&, const RoomMap&, const RoomMap&) {}
 }  // namespace
 
@@ -579,7 +581,7 @@ void HomeScene::requestTopPlayers(bool daily) {
 void HomeScene::refreshCard(const QString& name, const RoomListEntry& entry) {
   const roomSettings::RoomView r = roomSettings::RoomView::from(entry);
   if (!r.isOpen || !r.isVisible) {
-    feed_.setRoomCard(name, QStringLiteral("Game has started."), false);
+    feed_.setRoomCard(name, kGameStarted, false);
     return;
   }
   feed_.setRoomCard(name, homeChat::Feed::playersLine(r.playerCount, r.maxPlayers), r.playerCount < r.maxPlayers);
@@ -622,7 +624,12 @@ void HomeScene::relayRoomListUpdate(const RoomMap& all, const RoomMap& updated, 
   }
   for (auto it = removed.begin(); it != removed.end(); ++it) {
     if (gameCenterOpen_) l.gameCenterRemoveRoom(it.key(), it.value());
-    feed_.setRoomCard(it.key(), QStringLiteral("Game no longer available"), false);
+    // Start Game closes the room and then hides it, and a hidden room leaves the list: its
+    // card goes on saying why it went.
+    const int row = feed_.roomCardRow(it.key());
+    if (row < 0) continue;
+    const bool started = feed_.item(row).playerCountText == kGameStarted;
+    feed_.setRoomCard(it.key(), started ? kGameStarted : QStringLiteral("Game no longer available"), false);
   }
 }
 

@@ -360,7 +360,8 @@ TEST_F(HomeFixture, ARoomCardFollowsItsRoomThroughEachState) {
       {"roomCard_full", mapOf({room("R1", 3, 3)}), {}, "Host: Bo|Players: 3 / 3|-"},
       {nullptr, mapOf({room("R1", 2, 3)}), {}, "Host: Bo|Players: 2 / 3|join"},
       {"roomCard_started", mapOf({started}), {}, "Host: Bo|Game has started.|-"},
-      {"roomCard_gone", {}, mapOf({room("R1")}), "Host: Bo|Game no longer available|-"},
+      // A started game's room is hidden, and so leaves the list: the card keeps saying why.
+      {nullptr, {}, mapOf({started}), "Host: Bo|Game has started.|-"},
   };
   for (const Step& s : steps) {
     if (!s.updated.isEmpty() || !s.removed.isEmpty()) rooms(s.updated, {}, s.removed);
@@ -368,6 +369,11 @@ TEST_F(HomeFixture, ARoomCardFollowsItsRoomThroughEachState) {
     if (s.shot) shot(s.shot);
   }
   EXPECT_EQ(home->feed()->rowCount(), 2);  // the welcome line and the one card
+  // A room that goes while it could still be joined.
+  rooms({}, mapOf({room("R2", 1, 4, {{"creator", "Cy"}})}), {});
+  rooms({}, {}, mapOf({room("R2")}));
+  EXPECT_EQ(drawnCards(), (QStringList{"Host: Bo|Game has started.|-", "Host: Cy|Game no longer available|-"}));
+  shot("roomCard_gone");
 }
 
 TEST_F(HomeFixture, ARoomListedAgainRefreshesItsOneCardAndStrangersTextsArePlain) {
