@@ -78,14 +78,18 @@ Item {
                 objectName: "room_" + name
                 width: list.width; height: 120
 
+                // Opaque fills (the shades and bands blended ahead), so that nothing under a
+                // row is painted again on every frame of a scroll.
+                readonly property color shade: index % 2 ? "#3a4452" : "#222b36"
                 Rectangle {
                     anchors.fill: parent
-                    color: row.index % 2 ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.18)
+                    color: row.shade
                 }
                 Rectangle {
                     objectName: "band"
                     y: 76; width: parent.width; height: 44
-                    color: row.available ? Qt.rgba(0, 0, 0, 0.1) : Qt.rgba(0.73, 0.3, 0.3, 0.5)
+                    readonly property color fill: row.available ? Qt.rgba(0, 0, 0, 0.1) : Qt.rgba(0.73, 0.3, 0.3, 0.5)
+                    color: Qt.tint(row.shade, fill)
                 }
                 Image {
                     objectName: "avatar"
@@ -97,6 +101,7 @@ Item {
                 Image {
                     x: 86; y: 8; width: 120; height: 25
                     source: "qrc:/gfx/homeLogo.png"
+                    sourceSize: Qt.size(240, 50)
                     fillMode: Image.PreserveAspectFit
                     horizontalAlignment: Image.AlignLeft
                 }
@@ -113,6 +118,7 @@ Item {
                     visible: row.locked
                     x: 356; y: 20; width: 32; height: 36
                     source: "qrc:/gfx/lock.png"
+                    sourceSize: Qt.size(64, 72)
                     fillMode: Image.PreserveAspectFit
                 }
                 Pill {
@@ -161,6 +167,7 @@ Item {
                         x: 8; anchors.verticalCenter: parent.verticalCenter
                         width: 24; height: 24
                         source: "qrc:/icons/iconTrophy.png"
+                        sourceSize: Qt.size(48, 48)
                         fillMode: Image.PreserveAspectFit
                     }
                     Text {

@@ -57,7 +57,7 @@ class GameCenter : public RoomsFixture {
   }
   QStringList rowTexts(const QString& name) { return textsOf("room_" + name, gameModes::group()); }
   QString players(const QString& name) { return textsOf("players", row(name)).value(0); }
-  QColor band(const QString& name) { return h->find("band", row(name))->property("color").value<QColor>(); }
+  QColor band(const QString& name) { return h->find("band", row(name))->property("fill").value<QColor>(); }
   QQuickItem* join(const QString& name) { return h->find("join", row(name)); }
   bool joinable(const QString& name) {
     QQuickItem* j = join(name);
