@@ -17,12 +17,14 @@ namespace {
 // (it may be closing from inside one of its own touch handlers).
 constexpr char kClosing[] = "_corvanePopupClosing";
 
+// Never destroyed: as a child of the application it went in the application's destructor,
+// whose wait for the engine's image-loading thread could hang the exit.
 QQmlEngine* sharedEngine() {
-  static QPointer<QQmlEngine> engine;
-  if (!engine) {
-    engine = new QQmlEngine(QCoreApplication::instance());
-    installSpriteImages(engine);
-  }
+  static QQmlEngine* engine = [] {
+    auto* e = new QQmlEngine;
+    installSpriteImages(e);
+    return e;
+  }();
   return engine;
 }
 
