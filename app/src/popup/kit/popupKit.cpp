@@ -17,14 +17,15 @@ namespace {
 // (it may be closing from inside one of its own touch handlers).
 constexpr char kClosing[] = "_corvanePopupClosing";
 
-// Never destroyed: as a child of the application it went in the application's destructor,
-// whose wait for the engine's image-loading thread could hang the exit.
 QQmlEngine* sharedEngine() {
-  static QQmlEngine* engine = [] {
-    auto* e = new QQmlEngine;
-    installSpriteImages(e);
-    return e;
-  }();
+  static QPointer<QQmlEngine> engine;
+  if (!engine) {
+    engine = new QQmlEngine(QCoreApplication::instance());
+    installSpriteImages(engine);
+    // Gone while the application still delivers events: once it is being destroyed, the
+    // engine's image reader thread can no longer be stopped and the process hangs at exit.
+    qAddPostRoutine([] { delete engine.data(); });
+  }
   return engine;
 }
 
@@ -233,6 +234,8 @@ QRectF sheetFrame(const QString& sheet, int number) {
   if (number < 1 || number > t.frames.size()) return {};
   return t.frames.at(number - 1);
 }
+
+int sheetFrameCount(const QString& sheet) { return int(table(sheet).frames.size()); }
 
 QSizeF sheetFrameSize(const QString& sheet) { return table(sheet).content; }
 
