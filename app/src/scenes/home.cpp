@@ -15,6 +15,7 @@
 #include "src/popup/createGame.h"
 #include "src/popup/gameModes.h"
 #include "src/popup/kit/spriteImages.h"
+#include "src/popup/profile/player.h"
 #include "src/popup/settings.h"
 #include "src/qmlRegistry.h"
 #include "src/scenes/home/standIn.h"
@@ -129,8 +130,11 @@ HomeLinks HomeLinks::withClients(RoomClient& roomClient, ChatServiceClient& chat
   l.openCreateGame = [](QQuickItem* view, std::function<void(std::optional<roomSettings::RoomSettings>)> onDone) {
     createGame::show(view, createGame::Options{QStringLiteral("corvane"), false}, std::move(onDone));
   };
-  l.openPlayerProfile = [](QQuickItem*, const QString& playerId, bool own, std::function<void(const HomeReport&)>) {
-    homeStandIn::record(QStringLiteral("openPlayerProfile"), {playerId, own});
+  l.openPlayerProfile = [](QQuickItem* view, const QString& playerId, bool own,
+                           std::function<void(const HomeReport&)> onAction) {
+    player::show(view, playerId, own, [onAction](const player::ProfileAction& a) {
+      if (onAction) onAction(HomeReport{a.action, a.argument});
+    });
   };
   l.openClanHome = [](QQuickItem*, const QString& clan, int shield, std::function<void(const HomeReport&)>) {
     homeStandIn::record(QStringLiteral("openClanHome"), {clan, shield});

@@ -5,6 +5,7 @@
 #include "src/appState.h"
 #include "src/popup/createGame.h"
 #include "src/popup/gameModes.h"
+#include "src/popup/profile/player.h"
 #include "src/com/saveTable.h"
 #include "src/scenes/game.h"
 #include "src/scenes/home/standIn.h"
@@ -652,7 +653,7 @@ TEST_F(HomeFixture, TheTopPlayersCardShowsTheDrawnBoard) {
   EXPECT_EQ(home->feed()->rowCount(), 1);
 }
 
-TEST_F(HomeFixture, ScreensOfLaterWorkAreReachedThroughRecordedStandIns) {
+TEST_F(HomeFixture, TheProfileOpensInHomesViewAndTheClanScreensThroughRecordedStandIns) {
   HomeScene::setLinks({});
   HomeScene::links().installHandlers = [](HomeScene*) {};
   HomeScene::links().enterScene = [](const QString&, const QVariant&) { return true; };
@@ -663,14 +664,17 @@ TEST_F(HomeFixture, ScreensOfLaterWorkAreReachedThroughRecordedStandIns) {
   HomeScene* home = enterHome();
   ASSERT_NE(home, nullptr);
   tapNamed("profileBtn");
+  ASSERT_NE(player::group(), nullptr);
+  EXPECT_TRUE(view()->isAncestorOf(player::group()));
+  EXPECT_FALSE(named("chatField")->isVisible());
+  player::remove();
   tapNamed("clanBtn");
   home->openClanHome("Owls");
   home->openClanCreate();
   QStringList openers;
   for (const auto& call : homeStandIn::calls()) openers << call.opener;
-  EXPECT_EQ(openers, (QStringList{"openPlayerProfile", "openClanSearch", "openClanHome", "openClanCreate"}));
-  EXPECT_EQ(homeStandIn::calls()[0].arguments, (QVariantList{"B7", true}));
-  EXPECT_EQ(homeStandIn::calls()[2].arguments, (QVariantList{"Owls", 1}));
+  EXPECT_EQ(openers, (QStringList{"openClanSearch", "openClanHome", "openClanCreate"}));
+  EXPECT_EQ(homeStandIn::calls()[1].arguments, (QVariantList{"Owls", 1}));
 }
 
 TEST_F(HomeFixture, CreateGameOpensInHomesViewAndItsSubmitLeavesForTheTable) {
