@@ -15,7 +15,6 @@
 #include "src/popup/alertMessage.h"
 #include "src/popup/createGame.h"
 #include "src/popup/gameModes.h"
-#include "src/popup/textEntry.h"
 #include "src/scenes/game.h"
 #include "src/scenes/home.h"
 #include "src/scenes/sceneManager.h"
@@ -155,17 +154,7 @@ class HomeE2e : public BackendClientTest {
     if (g) popupTest::finishEntrance(g);
     return g;
   }
-  void typeIntoPrompt(const QString& text) {
-    QQuickItem* g = textEntry::group();
-    ASSERT_NE(g, nullptr);
-    popupTest::finishEntrance(g);
-    QQuickItem* field = h->find("field", g);
-    ASSERT_NE(field, nullptr);
-    field->setProperty("text", text);
-    QMetaObject::invokeMethod(field, "textEdited");
-    QMetaObject::invokeMethod(field, "accepted");
-    QCoreApplication::processEvents();
-  }
+  void typeIntoPrompt(const QString& text) { popupTest::typeIntoPrompt(*h, text); }
   QStringList alertTexts() {
     QQuickItem* g = alertMessage::group();
     if (!g) return {};
