@@ -331,9 +331,12 @@ TEST_F(GameCenter, EachAddedRowScrollsToTheEndUnlessTheListIsHeld) {
   };
   // Filled on opening: the list ends at its last row.
   EXPECT_TRUE(h->waitFor(atEnd, 2000));
+  h->wait(400);
   l->setProperty("contentY", l->property("originY"));
   gameModes::addRoom("new", room("new", "Bo"));
   EXPECT_TRUE(h->waitFor(atEnd, 2000));
+  // The scroll's animation may still be ending on a loaded machine: let it stop first.
+  h->wait(400);
   // Held by a finger: no scroll.
   l->setProperty("contentY", l->property("originY"));
   const qreal top = l->property("contentY").toReal();
