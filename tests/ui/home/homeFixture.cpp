@@ -100,7 +100,26 @@ void HomeFixture::SetUp() {
   l.openClanSearch = [r](QQuickItem*, std::function<void(const HomeReport&)> cb) { r->clanSearches << std::move(cb); };
   l.openClanCreate = [r](QQuickItem*, std::function<void(std::optional<QString>)> cb) { r->clanCreates << std::move(cb); };
   l.openLeaderboards = [r](QQuickItem*, std::function<void()> cb) { r->leaderboards << std::move(cb); };
-  l.resubscribeChat = [r](std::optional<QString> ch) { r->resubscribes << (ch ? QVariant(*ch) : QVariant()); };
+  l.isChatConnected = [r] { return r->chatConnected; };
+  l.defaultChannel = [] { return QStringLiteral("Global"); };
+  l.currentChannel = [r] { return r->currentChannel; };
+  l.setCurrentChannel = [r](const QString& c) { r->currentChannel = c; };
+  l.subscribedChannels = [r] { return r->subscribedChannels; };
+  l.subscribe = [r](const QStringList& channels, int history) {
+    if (r->chatConnected) r->subscribes << std::make_pair(channels, history);
+  };
+  l.unsubscribe = [r](const QStringList& channels) {
+    r->unsubscribes << channels;
+    for (const QString& c : channels) r->subscribedChannels.removeAll(c);
+  };
+  l.publish = [r](const QString& channel, const QVariantMap& record) {
+    if (!r->publishGoesOut) return false;
+    r->published << std::make_pair(channel, record);
+    return true;
+  };
+  l.runLater = [r](int ms, QObject* context, std::function<void()> fn) {
+    r->laters << Recorded::Later{ms, context, std::move(fn)};
+  };
   HomeScene::setLinks(l);
 }
 
@@ -204,6 +223,54 @@ QStringList HomeFixture::drawnCards() {
     out << h->find("roomHost", c)->property("text").toString() + "|" +
                h->find("roomPlayers", c)->property("text").toString() + "|" +
                (join && join->isVisible() ? "join" : "-");
+  }
+  return out;
+}
+
+void HomeFixture::runLaters() {
+  const QList<Recorded::Later> due = std::exchange(rec->laters, {});
+  for (const Recorded::Later& l : due)
+    if (l.context) l.fn();
+  settle();
+}
+
+void HomeFixture::answerSubscription(bool joined) {
+  ASSERT_FALSE(rec->subscribes.isEmpty());
+  ASSERT_NE(rec->scene, nullptr);
+  const QString channel = rec->subscribes.last().first.value(0);
+  if (joined) rec->subscribedChannels << channel;
+  rec->scene->subscribed({{channel, joined}});
+  settle();
+}
+
+void HomeFixture::deliver(const QString& sender, const QVariantMap& record, const QString& name) {
+  ASSERT_NE(rec->scene, nullptr);
+  rec->scene->channelMessages(rec->currentChannel, {corvane::platform::realtime::ChannelMessage{sender, record, name}});
+  settle();
+}
+
+QList<QQuickItem*> HomeFixture::drawnBubbles() {
+  settle();
+  QList<QQuickItem*> out;
+  QQuickItem* feed = named("feed");
+  if (!feed) return out;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+    if (!i->isVisible()) return;
+    if (i->objectName() == "chatBubble") out << i;
+    for (QQuickItem* c : i->childItems()) walk(c);
+  };
+  walk(feed);
+  std::sort(out.begin(), out.end(),
+            [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y(); });
+  return out;
+}
+
+QStringList HomeFixture::drawnTexts() {
+  QStringList out;
+  for (QQuickItem* b : drawnBubbles()) {
+    const bool own = h->find("ownBubble", b) != nullptr;
+    out << QString(own ? "me " : "") + h->find("bubbleName", b)->property("text").toString() + ": " +
+               h->find("bubbleText", b)->property("text").toString();
   }
   return out;
 }

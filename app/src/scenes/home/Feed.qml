@@ -27,7 +27,8 @@ ListView {
         if (list.touching || list.count === 0) return
         var from = list.contentY
         list.positionViewAtEnd()
-        var to = list.contentY
+        // The end of the view leaves out the space kept below the last item.
+        var to = Math.max(list.contentY, list.originY + list.contentHeight + list.bottomMargin - list.height)
         if (to <= from + 1) return
         list.contentY = from
         scroller.from = from
@@ -48,13 +49,39 @@ ListView {
         required property string playerCountText
         required property bool joinVisible
         required property var rows
+        required property string username
+        required property bool isMe
+        required property int likeCount
+        required property int heartFrame
+        required property int heartPops
         x: 20
         width: list.column
-        sourceComponent: eventCode === 104 ? roomCard : eventCode === 106 ? topPlayers : eventCode === 105 ? systemLine : null
+        sourceComponent: eventCode === 102 ? textBubble : eventCode === 101 ? joinLine
+                       : eventCode === 104 ? roomCard : eventCode === 106 ? topPlayers
+                       : eventCode === 105 ? systemLine : null
 
         Component {
             id: systemLine
             SystemLine { width: slot.width; text: slot.text }
+        }
+        Component {
+            id: joinLine
+            SystemLine { width: slot.width; text: slot.text; bold: false }
+        }
+        Component {
+            id: textBubble
+            ChatBubble {
+                width: slot.width
+                name: slot.username
+                text: slot.text
+                avatar: slot.avatar
+                isMe: slot.isMe
+                likeCount: slot.likeCount
+                heartFrame: slot.heartFrame
+                heartPops: slot.heartPops
+                onBubbleTapped: { Qt.inputMethod.hide(); list.model.bubblePressed(slot.index) }
+                onHeartTapped: list.model.heartPressed(slot.index)
+            }
         }
         Component {
             id: roomCard
