@@ -59,18 +59,6 @@ class HomeChat : public HomeFixture {
       if (record.value("code") == 102 || record.value("code") == 999) out << channel + "|" + record.value("content").toString();
     return out;
   }
-  // The system lines drawn in the feed.
-  QStringList systemLines() {
-    settle();
-    QStringList out;
-    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
-      if (!i->isVisible()) return;
-      if (i->objectName() == "systemLine") out << i->property("text").toString();
-      for (QQuickItem* c : i->childItems()) walk(c);
-    };
-    walk(named("feed"));
-    return out;
-  }
 };
 
 }  // namespace
@@ -123,9 +111,9 @@ TEST_F(HomeChat, TheFirstSubscriptionASecondAfterEntryJoinsTheClanOrGlobalAndAnn
   // A result while home is not the scene on show: no line, the notice all the same.
   rec->current = false;
   rec->published.clear();
-  const int lines = systemLines().size();
+  const int lines = drawnLines().size();
   answerSubscription();
-  EXPECT_EQ(systemLines().size(), lines);
+  EXPECT_EQ(drawnLines().size(), lines);
   EXPECT_EQ(rec->published.size(), 1);
 }
 
@@ -193,7 +181,7 @@ TEST_F(HomeChat, ChangeChatOffersGlobalTheClanLimersAndProsOnlyFromAHighScoreOf1
   EXPECT_TRUE(rec->laters.isEmpty());
   answerSubscription();
   EXPECT_TRUE(texts().contains("Chat: Pros Only"));
-  EXPECT_TRUE(systemLines().contains("Joined Chat: Pros Only"));
+  EXPECT_TRUE(drawnLines().contains("Joined Chat: Pros Only"));
   // Closing the picker changes nothing.
   tapNamed("changeChatBtn");
   ASSERT_NE(pickerScroll::group(), nullptr);
@@ -232,13 +220,13 @@ TEST_F(HomeChat, ARefusedSubscriptionFallsBackToGlobalWithALineAndAnnouncesNothi
   runLaters();
   ASSERT_EQ(rec->subscribes.last().first, QStringList{"Owls"});
   answerSubscription(false);
-  EXPECT_TRUE(systemLines().contains("Cannot join chat: Owls"));
-  EXPECT_FALSE(systemLines().contains("Joined Chat: Owls"));
+  EXPECT_TRUE(drawnLines().contains("Cannot join chat: Owls"));
+  EXPECT_FALSE(drawnLines().contains("Joined Chat: Owls"));
   EXPECT_EQ(rec->currentChannel, "Global");
   EXPECT_EQ(rec->subscribes.last(), std::make_pair(QStringList{"Global"}, 3));
   EXPECT_TRUE(rec->published.isEmpty());
   answerSubscription();
-  EXPECT_TRUE(systemLines().contains("Joined Chat: Global"));
+  EXPECT_TRUE(drawnLines().contains("Joined Chat: Global"));
   EXPECT_TRUE(texts().contains("Chat: Global"));
   ASSERT_EQ(rec->published.size(), 1);
   EXPECT_EQ(rec->published[0].first, "Global");
@@ -246,7 +234,7 @@ TEST_F(HomeChat, ARefusedSubscriptionFallsBackToGlobalWithALineAndAnnouncesNothi
   const int subscribes = rec->subscribes.size();
   home->subscribed({{"Global", false}});
   EXPECT_EQ(rec->subscribes.size(), subscribes);
-  EXPECT_TRUE(systemLines().contains("Cannot join chat: Global"));
+  EXPECT_TRUE(drawnLines().contains("Cannot join chat: Global"));
 }
 
 TEST_F(HomeChat, TheSendChecksGoInOrderOnTheClock) {
@@ -337,7 +325,7 @@ TEST_F(HomeChat, TheSendChecksGoInOrderOnTheClock) {
   EXPECT_EQ(home->sendChatMessage(), HomeScene::Sent::Failed);
   EXPECT_EQ(fieldText(), "lost?");
   EXPECT_EQ(app.lastMsg(), t + 12);
-  EXPECT_TRUE(systemLines().contains("Your message could not be sent. Please try again."));
+  EXPECT_TRUE(drawnLines().contains("Your message could not be sent. Please try again."));
   // 2. An empty field sends nothing and asks nothing.
   rec->publishGoesOut = true;
   type("");
@@ -439,15 +427,15 @@ TEST_F(HomeChat, APublishTheServiceRefusesShowsALineAndALostChannelGoesBackToGlo
       {4242, "Your message cannot be sent."},
   };
   for (const Case& c : cases) {
-    const int before = systemLines().count(c.line);
+    const int before = drawnLines().count(c.line);
     home->publishRefused("Owls", c.code, "whatever the service said");
-    EXPECT_EQ(systemLines().count(c.line), before + 1) << c.code;
+    EXPECT_EQ(drawnLines().count(c.line), before + 1) << c.code;
   }
   EXPECT_TRUE(drawnTexts().isEmpty());
   EXPECT_EQ(rec->currentChannel, "Owls");
   // Out of the clan while on its channel: the next publish is refused, and the chat moves on.
   home->publishRefused("Owls", 3402, {});
-  EXPECT_TRUE(systemLines().contains("Cannot join chat: Owls"));
+  EXPECT_TRUE(drawnLines().contains("Cannot join chat: Owls"));
   EXPECT_EQ(rec->currentChannel, "Global");
   EXPECT_EQ(rec->subscribes.last(), std::make_pair(QStringList{"Global"}, 3));
   // A refusal for a channel already left, while another subscription is on its way: a line only.

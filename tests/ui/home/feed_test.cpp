@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include "feedReading.h"
 #include "homeFixture.h"
 #include "src/appState.h"
 #include "src/scenes/sceneManager.h"
@@ -40,25 +41,10 @@ class HomeFeed : public HomeFixture {
     return s;
   }
   // The heart of the n-th drawn bubble: "hidden", or "<frame>@<opacity>".
-  QString heartOf(int n) {
+  QString heartOf(int n) { return feedReading::heartOf(*h, drawnBubbles().value(n)); }
+  QString lastHeart() {
     const QList<QQuickItem*> bubbles = drawnBubbles();
-    if (n >= bubbles.size()) return "no bubble";
-    QQuickItem* heart = h->find("heart", bubbles[n]);
-    if (!heart->isVisible()) return "hidden";
-    const QString source = heart->property("source").toString();
-    return source.mid(source.lastIndexOf('/') + 1) + "@" + QString::number(heart->opacity());
-  }
-  // Every line drawn in the feed in the chat's system colour.
-  QStringList lines() {
-    settle();
-    QStringList out;
-    std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
-      if (!i->isVisible()) return;
-      if (i->objectName() == "systemLine" || i->objectName() == "joinLine") out << i->property("text").toString();
-      for (QQuickItem* c : i->childItems()) walk(c);
-    };
-    walk(named("feed"));
-    return out;
+    return feedReading::heartOf(*h, bubbles.isEmpty() ? nullptr : bubbles.last());
   }
 };
 
@@ -101,8 +87,12 @@ TEST_F(HomeFeed, RecordsFromOtherAppsAreCheckedAgainAndShownUnderTheNameTheServi
     deliver(c.sender, c.record, c.name);
     EXPECT_EQ(feed->rowCount(), rows + (c.drawn.isEmpty() ? 0 : 1)) << c.what;
     if (c.drawn.isEmpty()) continue;
-    h->waitFor([&] { return drawnTexts().value(drawnTexts().size() - 1) == c.drawn; }, 2000);
-    EXPECT_EQ(drawnTexts().value(drawnTexts().size() - 1), c.drawn) << c.what;
+    auto last = [this] {
+      const QStringList drawn = drawnTexts();
+      return drawn.isEmpty() ? QString() : drawn.last();
+    };
+    h->waitFor([&] { return last() == c.drawn; }, 2000);
+    EXPECT_EQ(last(), c.drawn) << c.what;
   }
   // Avatars from the wire are frames of the sheet or frame 1.
   struct Avatar {
@@ -126,7 +116,7 @@ TEST_F(HomeFeed, JoinNoticesOfOthersAreLinesTheOwnIsNotDrawnAndBlockedSendersAre
   deliver("P1", joinNotice("Forged Name"), "Bob");
   deliver("B7", joinNotice("Ana"), "Ana");
   deliver("BLOCKED", joinNotice("Mal"), "Mal");
-  QStringList shown = lines();
+  QStringList shown = drawnLines();
   EXPECT_TRUE(shown.contains("Bob " + joined));
   EXPECT_FALSE(shown.contains("Ana " + joined));
   EXPECT_FALSE(shown.contains("Mal " + joined));
@@ -185,14 +175,14 @@ TEST_F(HomeFeed, ATextsLikesAreTheDistinctSendersWhoseLastToggleWasALike) {
       const int row = rec->scene->feed()->textRow(id);
       ASSERT_GE(row, 0);
       EXPECT_EQ(rec->scene->feed()->item(row).likeCount, c.count) << own;
-      EXPECT_EQ(heartOf(drawnBubbles().size() - 1), own ? c.ownHeart : c.heart) << own;
+      EXPECT_EQ(lastHeart(), own ? c.ownHeart : c.heart) << own;
     }
   }
   // Toggles that name no text on the feed, or are no toggles, change nothing.
   deliver("PA", text("plain", "Z1"), "Al");
   for (const QVariantMap& r : {like("nope"), like("Z1", "yes"), like("Z1", true), like("Z1", 1), like(QString(), "true")})
     deliver("PB", r, "Bo");
-  EXPECT_EQ(heartOf(drawnBubbles().size() - 1), "1@0.2");
+  EXPECT_EQ(lastHeart(), "1@0.2");
 }
 
 TEST_F(HomeFeed, TheHeartSendsTheToggleAndTheCountMovesOnlyWithTheEcho) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "config.h"
+#include "feedReading.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
 #include "src/scenes/home/standIn.h"
@@ -251,28 +252,17 @@ void HomeFixture::deliver(const QString& sender, const QVariantMap& record, cons
 
 QList<QQuickItem*> HomeFixture::drawnBubbles() {
   settle();
-  QList<QQuickItem*> out;
-  QQuickItem* feed = named("feed");
-  if (!feed) return out;
-  std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
-    if (!i->isVisible()) return;
-    if (i->objectName() == "chatBubble") out << i;
-    for (QQuickItem* c : i->childItems()) walk(c);
-  };
-  walk(feed);
-  std::sort(out.begin(), out.end(),
-            [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y(); });
-  return out;
+  return feedReading::drawnBubbles(named("feed"));
 }
 
 QStringList HomeFixture::drawnTexts() {
-  QStringList out;
-  for (QQuickItem* b : drawnBubbles()) {
-    const bool own = h->find("ownBubble", b) != nullptr;
-    out << QString(own ? "me " : "") + h->find("bubbleName", b)->property("text").toString() + ": " +
-               h->find("bubbleText", b)->property("text").toString();
-  }
-  return out;
+  settle();
+  return feedReading::drawnTexts(*h, named("feed"));
+}
+
+QStringList HomeFixture::drawnLines() {
+  settle();
+  return feedReading::drawnLines(named("feed"));
 }
 
 void HomeFixture::rooms(const RoomMap& updated, const RoomMap& added, const RoomMap& removed) {

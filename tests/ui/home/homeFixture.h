@@ -122,6 +122,8 @@ class HomeFixture : public ::testing::Test {
   QStringList drawnTexts();
   // The feed's drawn bubbles, top to bottom.
   QList<QQuickItem*> drawnBubbles();
+  // The feed's drawn lines (system lines and others' join notices), top to bottom.
+  QStringList drawnLines();
 
   std::unique_ptr<corvane::testing::QuickHarness> h;
   std::unique_ptr<popupTest::SoundLog> sounds;

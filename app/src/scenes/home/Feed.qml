@@ -22,13 +22,20 @@ ListView {
         id: scroller
         target: list; property: "contentY"
         duration: 300; easing.type: Easing.OutQuad
+        // Items of other heights than the view guessed came into view on the way: the rest
+        // of the way at once.
+        onFinished: if (!list.touching && !list.atYEnd) list.jumpToEnd()
+    }
+    // The end of the view, with the space kept below the last item.
+    function jumpToEnd() {
+        list.positionViewAtEnd()
+        list.contentY = Math.max(list.contentY, list.originY + list.contentHeight + list.bottomMargin - list.height)
     }
     function scrollToEnd() {
         if (list.touching || list.count === 0) return
         var from = list.contentY
-        list.positionViewAtEnd()
-        // The end of the view leaves out the space kept below the last item.
-        var to = Math.max(list.contentY, list.originY + list.contentHeight + list.bottomMargin - list.height)
+        list.jumpToEnd()
+        var to = list.contentY
         if (to <= from + 1) return
         list.contentY = from
         scroller.from = from
