@@ -720,7 +720,7 @@ void HomeScene::channelMessages(const QString&, const QList<platform::realtime::
   const QString me = links().userId();
   for (const platform::realtime::ChannelMessage& m : messages) {
     const bool isMe = !m.sender.isEmpty() && m.sender == me;
-    feed_.newMessage(m.sender, m.content, isMe, m.name);
+    feed_.newChatMessage(m.sender, m.content, isMe, m.name);
   }
 }
 

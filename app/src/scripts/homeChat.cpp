@@ -210,6 +210,18 @@ void Feed::append(Item item) {
   emit itemAdded();
 }
 
+bool Feed::newChatMessage(const QString& sender, const QVariantMap& record, bool isMe, const QString& name) {
+  switch (codeOf(record.value(QStringLiteral("code")))) {
+    case FeedCode::JoinNotice:
+    case FeedCode::TextMessage:
+    case FeedCode::LikeToggle:
+    case FeedCode::ShadowText:
+      return newMessage(sender, record, isMe, name);
+    default:
+      return false;
+  }
+}
+
 void Feed::likeToggled(const QString& sender, const QVariantMap& record, bool isMe) {
   const QVariant content = record.value(QStringLiteral("content"));
   if (content.typeId() != QMetaType::QString) return;

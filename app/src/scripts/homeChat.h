@@ -106,6 +106,9 @@ class Feed : public QAbstractListModel {
   // marks the player's own chat records; `name` is the display name the chat service
   // stamped for the sender, which the feed shows in place of the record's `username`.
   bool newMessage(const QString& sender, const QVariantMap& record, bool isMe = false, const QString& name = {});
+  // The same for a record that came over a chat channel: only the codes that travel there
+  // (a room card, system line or top-players card from the wire is someone's forgery).
+  bool newChatMessage(const QString& sender, const QVariantMap& record, bool isMe, const QString& name);
 
   // Likes or unlikes another player's text (the count changes when the chat service
   // delivers the toggle back). Nothing for the player's own texts or an unknown id.

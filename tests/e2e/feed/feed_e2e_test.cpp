@@ -373,7 +373,10 @@ TEST_F(FeedE2e, AForgedRecordNeverShowsAsItsSenderWroteIt) {
   posing.insert("avatar", 999);
   says(mal, "Global", posing);
   EXPECT_TRUE(mal.chat->publishMessage("Global", record(101, "Ana", "f4", "Ana")));
-  ASSERT_TRUE(runUntil([&] { return mal.said(mal.id).size() >= 4; }, 15000)) << qPrintable(mal.said().join(";"));
+  // Every record but a join notice or a like counts as a text on the service.
+  says(mal, "Global", record(105, "Ana was made a moderator", "f5", "Ana"));
+  says(mal, "Global", {{"code", 104}, {"roomName", "Trap"}, {"username", "Ana"}});
+  ASSERT_TRUE(runUntil([&] { return mal.said(mal.id).size() >= 6; }, 15000)) << qPrintable(mal.said().join(";"));
   ASSERT_TRUE(feedShows("Mal: I am Ana")) << qPrintable(feedTexts().join(";"));
   const QStringList shown = feedTexts();
   const QString cut = "Mal: " + QString::fromUtf8(kilo.toUtf8().left(256)).trimmed();
@@ -385,6 +388,8 @@ TEST_F(FeedE2e, AForgedRecordNeverShowsAsItsSenderWroteIt) {
   }
   EXPECT_TRUE(runUntil([&] { return feedLines().contains("Mal " + AppState::instance().text("JoinedChat")); }, 5000));
   EXPECT_FALSE(feedLines().contains("Ana " + AppState::instance().text("JoinedChat")));
+  EXPECT_FALSE(feedLines().contains("Ana was made a moderator"));
+  EXPECT_EQ(inHome("roomCard"), nullptr);
   const QList<QQuickItem*> bubbles = feedReading::drawnBubbles(inHome("feed"));
   ASSERT_FALSE(bubbles.isEmpty());
   EXPECT_EQ(h->find("bubbleAvatar", bubbles.last())->property("source").toString(), "image://sprite/avatars/1");

@@ -76,6 +76,9 @@ TEST_F(HomeFeed, RecordsFromOtherAppsAreCheckedAgainAndShownUnderTheNameTheServi
       {"a code that is text", "P1", with(text("x", "m11"), "code", "102"), "Bob", ""},
       {"an unknown code", "P1", with(text("x", "m12"), "code", 555), "Bob", ""},
       {"no code", "P1", QVariantMap{{"content", "x"}}, "Bob", ""},
+      {"a room card from the wire", "P1", QVariantMap{{"code", 104}, {"roomName", "Trap"}, {"username", "Bob"}}, "Bob", ""},
+      {"a system line from the wire", "P1", QVariantMap{{"code", 105}, {"content", "You won a prize"}}, "Bob", ""},
+      {"a top-players card from the wire", "P1", QVariantMap{{"code", 106}, {"content", QVariantList{}}}, "Bob", ""},
       {"a blocked sender", "BLOCKED", text("let me in", "m13"), "Mal", ""},
       {"another player's shadow text", "P1", with(text("ghost", "m14"), "code", 999), "Bob", ""},
       {"the player's own shadow text", "B7", with(text("only mine", "m15"), "code", 999), "Ana", "me Ana: only mine"},
@@ -285,9 +288,11 @@ TEST_F(HomeFeed, EveryItemKindIsDrawnInItsOwnLook) {
     deliver("B7", text("I am in. Room is open.", "k3", 42), "Ana");
     for (const char* s : {"P1", "P3", "P4"}) deliver(s, like("k3"), s);
     deliver("P2", like("k1"), "Eve");
+    rec->scene->publishRefused("Global", 3407, {});
     settle();
     const QStringList shown = texts();
-    for (const char* t : {"Top Players  |  Week 12", "Host: Cyd", "Players: 2 / 4", "Joined Chat: Global", "Bob Joined Chat"})
+    for (const char* t : {"Top Players  |  Week 12", "Host: Cyd", "Players: 2 / 4", "Bob Joined Chat",
+                          "Please wait before sending another message."})
       EXPECT_TRUE(shown.contains(t)) << t;
     EXPECT_EQ(drawnTexts(), (QStringList{"Bob: Anyone up for a game? Jack of trumps wins it.", "Eve: Sure, give me a minute",
                                          "me Ana: I am in. Room is open."}));
