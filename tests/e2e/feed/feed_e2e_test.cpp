@@ -144,6 +144,8 @@ class FeedE2e : public BackendClientTest {
     home = qobject_cast<HomeScene*>(view->property("controller").value<QObject*>());
     return home;
   }
+  // Home on screen for a player with a High Score, on Global.
+  bool homeOnGlobal(Player& p) { return enterHome(p, 10) && onChannel("Global"); }
   bool onChannel(const QString& channel) {
     return runUntil([&] { return home && home->chatLabel() == "Chat: " + channel; }, 15000);
   }
@@ -221,8 +223,7 @@ TEST_F(FeedE2e, TextsGoBothWaysOnGlobalAndOnAClanChannelWhichShowsItsLastThreeOn
   Player& bob = player("Bob");
   listen(bob, {"Global"});
   Player& ana = player("Ana");
-  ASSERT_NE(enterHome(ana, 10), nullptr);
-  ASSERT_TRUE(onChannel("Global"));
+  ASSERT_TRUE(homeOnGlobal(ana));
   EXPECT_TRUE(feedLines().contains("Joined Chat: Global"));
   // Bob hears Ana's join notice under the name the service knows for her.
   ASSERT_TRUE(runUntil([&] { return bob.said(ana.id).contains("101|Ana|Ana"); }, 15000)) << qPrintable(bob.said().join(";"));
@@ -272,8 +273,7 @@ TEST_F(FeedE2e, ALikeAndAnUnlikeTravelBothWaysAndMoveTheHearts) {
   Player& bob = player("Bob");
   listen(bob, {"Global"});
   Player& ana = player("Ana");
-  ASSERT_NE(enterHome(ana, 10), nullptr);
-  ASSERT_TRUE(onChannel("Global"));
+  ASSERT_TRUE(homeOnGlobal(ana));
   says(bob, "Global", record(102, "Like this one", "bob-like", "Bob"));
   ASSERT_TRUE(feedShows("Bob: Like this one"));
   auto bubbleOf = [&](const QString& text) -> QQuickItem* {
@@ -362,8 +362,7 @@ TEST_F(FeedE2e, AForgedRecordNeverShowsAsItsSenderWroteIt) {
   Player& ana = player("Ana");
   Player& mal = player("Mal");
   listen(mal, {"Global"});
-  ASSERT_NE(enterHome(ana, 10), nullptr);
-  ASSERT_TRUE(onChannel("Global"));
+  ASSERT_TRUE(homeOnGlobal(ana));
   // Records that no copy of the app would send: Ana's name, a bad word, a kilobyte, a
   // frame of no avatar.
   const QString kilo = QString("Good game partner ").repeated(60);
