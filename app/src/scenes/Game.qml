@@ -232,6 +232,9 @@ Item {
             clip: true
             interactive: true
             boundsBehavior: Flickable.StopAtBounds
+            // Every line laid out, so the content's height is exact and the scroll lands on
+            // whole lines.
+            cacheBuffer: 100000
             model: table.logModel
             delegate: Text {
                 width: logView.width
@@ -239,7 +242,7 @@ Item {
                 font.bold: true; font.pixelSize: 32; wrapMode: Text.Wrap
                 lineHeightMode: Text.FixedHeight; lineHeight: logView.lineH
             }
-            readonly property real bottomY: Math.max(0, contentHeight - height)
+            readonly property real bottomY: originY + Math.max(0, contentHeight - height)
             // A new line scrolls the strip in 500 ms, unless a finger is on it.
             onContentHeightChanged: if (!dragging && !flicking && !pressing.pressed) {
                 scrollDown.stop(); scrollDown.to = bottomY; scrollDown.start()
@@ -543,9 +546,11 @@ Item {
         objectName: "pickSignLabel"
         source: "qrc:/gfx/pickSign.png"
         width: 200; height: 92
-        readonly property real homeX: sW - 120
-        readonly property real homeY: partFits ? sH - 680 : Math.min(sH - 680, pickerY + 115 * pickerScale - 6 - 46 * scale)
-        scale: partFits ? 1 : tableScale
+        // Its own place, or on short screens smaller and under the kicked cards, clear of the
+        // badges and the picker.
+        readonly property real homeX: partFits ? sW - 120 : sW - 4 - 100 * scale
+        readonly property real homeY: partFits ? sH - 680 : kickY + 58 + 4 + 46 * scale
+        scale: partFits ? 1 : 0.6
         x: homeX - width / 2
         y: homeY - height / 2 + lift
         property real lift: 0
@@ -562,8 +567,8 @@ Item {
         SequentialAnimation {
             id: pulseAnim
             PropertyAction { target: pickLabel; property: "opacity"; value: 1 }
-            NumberAnimation { target: pickLabel; property: "scale"; to: (partFits ? 1 : tableScale) * 1.1; duration: 150 }
-            NumberAnimation { target: pickLabel; property: "scale"; to: partFits ? 1 : tableScale; duration: 100 }
+            NumberAnimation { target: pickLabel; property: "scale"; to: (partFits ? 1 : 0.6) * 1.1; duration: 150 }
+            NumberAnimation { target: pickLabel; property: "scale"; to: partFits ? 1 : 0.6; duration: 100 }
         }
         MouseArea {
             anchors.fill: parent

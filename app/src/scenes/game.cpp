@@ -325,12 +325,6 @@ void TableScene::leaveTable() {
 
 void TableScene::buttonSound() { sfx::play(QStringLiteral("button")); }
 
-QRectF TableScene::frameRect(const QString& sheet, int frame) const {
-  QRectF r = popupKit::sheetFrame(sheet, frame);
-  if (r.isNull()) r = popupKit::sheetFrame(sheet, 1);
-  return r;
-}
-
 void TableScene::closeGame() {
   if (game_) game_->leave();
   game_.reset();

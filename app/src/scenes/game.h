@@ -159,8 +159,6 @@ class TableScene : public QObject, public ITableView {
   Q_INVOKABLE void openMenu();
   Q_INVOKABLE void leaveTable();
   Q_INVOKABLE void buttonSound();
-  // The frame rectangle of a sprite sheet ("sprites/cardSheet"); frame 1 for a bad number.
-  Q_INVOKABLE QRectF frameRect(const QString& sheet, int frame) const;
 
   bool started() const { return game_ != nullptr; }
   // Offline from the start, or since the host left (the match went on on this device).
