@@ -1,5 +1,6 @@
 // Four devices in one process, each a table scene with its own room client signed in to its
 // own account, play online tables through the relay of a running corvane-services.
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include "config.h"
@@ -10,6 +11,7 @@
 #include "src/keys.h"
 #include "src/popup/gameover.h"
 #include "src/scenes/game.h"
+#include "src/appState.h"
 #include "src/popup/alertMessage.h"
 #include "src/popup/gameMenu.h"
 #include "src/scripts/client.h"
@@ -462,6 +464,21 @@ TEST_F(OnlineTable, ChatLinesReachTheRoomTeamLinesOnlyTheTeamAndSignsShowNoBubbl
   EXPECT_FALSE(hasLine(guest, "ChatHost: Psst partner"));  // the other team drops it
   EXPECT_TRUE(hasLine(guest, "ChatHost: Good luck all"));
   EXPECT_TRUE(host.teamChat() == false);
+
+  // On receipt: a line with a bad word is dropped everywhere, and a player on the local block
+  // list is not heard (the devices share one process, so both block the host here).
+  corvane::AppState::instance().setBlockList({devices[0]->id});
+  devices[1]->client->sendEvent(corvane::evChatMessage, {{"msg", "you wanker"}, {"teamChat", false}});
+  host.sendChat("Blocked line", false);
+  QElapsedTimer sent;
+  sent.start();
+  runUntil([&] { return sent.elapsed() > 500; }, 2000);
+  guest.sendChat("After the block", false);
+  ASSERT_TRUE(runUntil([&] { return hasLine(guest, "ChatGuest: After the block"); }, 15000));
+  corvane::AppState::instance().setBlockList({});
+  EXPECT_FALSE(hasLine(guest, "ChatGuest: you wanker"));
+  EXPECT_FALSE(hasLine(host, "ChatGuest: you wanker"));
+  EXPECT_FALSE(hasLine(guest, "ChatHost: Blocked line"));
 
   // Online a picked partner sign goes to the room; the picking device shows no bubble.
   int picks = 0, bubbles = 0;
