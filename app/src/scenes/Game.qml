@@ -31,8 +31,8 @@ Item {
     readonly property real partLogH: 130 + 0.75 * yOff - logCut
     readonly property real headerBottom: yOff + 72
     readonly property real natCentre: isShort ? 335 : 390 + yOff
-    readonly property real partExtTop: isShort ? 236 : 300
-    readonly property real partExtBottom: isShort ? 241 : 272
+    readonly property real partExtTop: isShort ? 236 : 294
+    readonly property real partExtBottom: isShort ? 241 : 260
     readonly property bool partFits: natCentre - partExtTop >= headerBottom
                                      && natCentre + partExtBottom <= partLogY - partLogH / 2 - 6
     readonly property bool compact: isShort || !partFits
@@ -40,8 +40,8 @@ Item {
     readonly property real logBottom: partFits ? partLogY + partLogH / 2 : Math.min(partLogY + partLogH / 2, handTop - 6)
     readonly property real logY: logBottom - logH / 2
     readonly property real logTop: logBottom - logH
-    readonly property real extTop: compact ? 236 : 300
-    readonly property real extBottom: compact ? 241 : 272
+    readonly property real extTop: compact ? 236 : 294
+    readonly property real extBottom: compact ? 241 : 260
     readonly property real tableScale: partFits ? 1 : Math.min(1, (logTop - 6 - headerBottom) / (extTop + extBottom))
     readonly property real tableY: partFits ? natCentre
                                             : Math.max(headerBottom + extTop * tableScale,
@@ -54,9 +54,10 @@ Item {
     // The sign picker: its own place, or the room between the trick and the hand.
     readonly property real pickerPartY: (isShort ? 335 : 385 + yOff) + sH - 480 - hH - 0.5 * yOff
     readonly property real trickBottom: tableY + 147 * tableScale
-    readonly property real pickerScale: partFits ? 1 : Math.min(1, (handTop - trickBottom - 8) / 180)
-    readonly property real pickerY: partFits ? pickerPartY
-                                             : (trickBottom + handTop) / 2 - 205 * pickerScale
+    readonly property bool pickerAtPart: pickerPartY + 115 >= trickBottom + 4 && pickerPartY + 295 <= handTop - 4
+    readonly property real pickerScale: pickerAtPart ? 1 : Math.min(1, (handTop - trickBottom - 8) / 180)
+    readonly property real pickerY: pickerAtPart ? pickerPartY
+                                                 : (trickBottom + handTop) / 2 - 205 * pickerScale
     readonly property bool pickerUp: table.pickerOpen
 
     GameScene { id: table }
@@ -218,6 +219,7 @@ Item {
         x: hW; y: logY
         opacity: scene.pickerUp ? 0 : 1
         Rectangle {
+            objectName: "logStrip"
             width: sW - 20; height: logH
             x: -width / 2; y: -height / 2; radius: 16
             color: Qt.rgba(0, 0, 0, 0.25)
@@ -242,10 +244,11 @@ Item {
                 font.bold: true; font.pixelSize: 32; wrapMode: Text.Wrap
                 lineHeightMode: Text.FixedHeight; lineHeight: logView.lineH
             }
-            readonly property real bottomY: originY + Math.max(0, contentHeight - height)
             // A new line scrolls the strip in 500 ms, unless a finger is on it.
             onContentHeightChanged: if (!dragging && !flicking && !pressing.pressed) {
-                scrollDown.stop(); scrollDown.to = bottomY; scrollDown.start()
+                scrollDown.stop()
+                scrollDown.to = originY + Math.max(0, contentHeight - height)
+                scrollDown.start()
             }
             NumberAnimation { id: scrollDown; target: logView; property: "contentY"; duration: 500 * scene.t; easing.type: Easing.OutQuad }
             MouseArea { id: pressing; anchors.fill: parent; propagateComposedEvents: true
@@ -347,7 +350,8 @@ Item {
         objectName: "trickArea"
         Repeater {
             model: 4
-            CardSprite { opacity: 0.3; frame: table.backFrame; cx: trickSlot(index + 1).x; cy: trickSlot(index + 1).y }
+            CardSprite { objectName: "trickSlot" + (index + 1); opacity: 0.3; frame: table.backFrame
+                         cx: trickSlot(index + 1).x; cy: trickSlot(index + 1).y }
         }
         Repeater {
             id: trickCards
@@ -548,9 +552,10 @@ Item {
         width: 200; height: 92
         // Its own place, or on short screens smaller and under the kicked cards, clear of the
         // badges and the picker.
-        readonly property real homeX: partFits ? sW - 120 : sW - 4 - 100 * scale
-        readonly property real homeY: partFits ? sH - 680 : kickY + 58 + 4 + 46 * scale
-        scale: partFits ? 1 : 0.6
+        readonly property bool atPart: partFits && pickerAtPart
+        readonly property real homeX: atPart ? sW - 120 : sW - 4 - 100 * scale
+        readonly property real homeY: atPart ? sH - 680 : kickY + 58 + 4 + 46 * scale
+        scale: atPart ? 1 : 0.5
         x: homeX - width / 2
         y: homeY - height / 2 + lift
         property real lift: 0
@@ -567,8 +572,8 @@ Item {
         SequentialAnimation {
             id: pulseAnim
             PropertyAction { target: pickLabel; property: "opacity"; value: 1 }
-            NumberAnimation { target: pickLabel; property: "scale"; to: (partFits ? 1 : 0.6) * 1.1; duration: 150 }
-            NumberAnimation { target: pickLabel; property: "scale"; to: partFits ? 1 : 0.6; duration: 100 }
+            NumberAnimation { target: pickLabel; property: "scale"; to: (pickLabel.atPart ? 1 : 0.5) * 1.1; duration: 150 }
+            NumberAnimation { target: pickLabel; property: "scale"; to: pickLabel.atPart ? 1 : 0.5; duration: 100 }
         }
         MouseArea {
             anchors.fill: parent
