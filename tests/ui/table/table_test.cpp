@@ -15,6 +15,7 @@
 #include "src/popup/alertMessage.h"
 #include "src/popup/gameMenu.h"
 #include "src/popup/gameover.h"
+#include "src/popup/instructions.h"
 #include "src/scenes/game.h"
 #include "src/scenes/sceneManager.h"
 #include "src/scripts/card.h"
@@ -547,6 +548,17 @@ TEST_P(TableSizes, AWholeGameIsDrawnWithoutOverlapsAndTheHandClosesUp) {
             const QRectF screen = h.find(QStringLiteral("content"))->mapRectToScene(
                 QRectF(0, 0, h.find(QStringLiteral("content"))->width(), h.find(QStringLiteral("content"))->height()));
             EXPECT_TRUE(screen.contains(label)) << tag.toStdString();
+            // A tap on the label opens the partner-signs page, each sign with its picture.
+            h.tap(h.find(QStringLiteral("pickSignLabel")));
+            QQuickItem* page = instructions::group();
+            EXPECT_NE(page, nullptr) << tag.toStdString();
+            if (page) {
+              const QString html = h.find(QStringLiteral("pageText"), page)->property("text").toString();
+              for (int id = 1; id <= 24; ++id)
+                EXPECT_TRUE(html.contains(QStringLiteral("image://sprite/sign/%1\"").arg(id))) << id;
+              h.screenshot(QStringLiteral("signsPage_") + tag);
+              instructions::remove();
+            }
             for (int id = 1; id <= 12; ++id) {
               const QRectF b = drawn(h.find(QStringLiteral("sign%1").arg(id), picker));
               EXPECT_FALSE(b.intersects(label.adjusted(1, 1, -1, -1))) << tag.toStdString() << " sign " << id;
