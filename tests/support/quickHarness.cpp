@@ -12,12 +12,16 @@
 namespace corvane::testing {
 
 namespace {
+QQmlEngine*& engineSlot() {
+  static QQmlEngine* engine = nullptr;
+  return engine;
+}
 QQmlEngine* sharedEngine() {
-  static QQmlEngine* engine = [] {
-    auto* e = new QQmlEngine;
-    popupKit::installSpriteImages(e);
-    return e;
-  }();
+  QQmlEngine*& engine = engineSlot();
+  if (!engine) {
+    engine = new QQmlEngine;
+    popupKit::installSpriteImages(engine);
+  }
   return engine;
 }
 
@@ -36,6 +40,11 @@ QQuickItem* findIn(QQuickItem* item, const QString& name) {
   return nullptr;
 }
 }  // namespace
+
+void releaseSharedEngine() {
+  delete engineSlot();
+  engineSlot() = nullptr;
+}
 
 QuickHarness::QuickHarness(int width, int height) : window_(std::make_unique<QQuickWindow>()) {
   window_->resize(width, height);
