@@ -12,16 +12,12 @@
 namespace corvane::testing {
 
 namespace {
-QQmlEngine*& engineSlot() {
-  static QQmlEngine* engine = nullptr;
-  return engine;
-}
 QQmlEngine* sharedEngine() {
-  QQmlEngine*& engine = engineSlot();
-  if (!engine) {
-    engine = new QQmlEngine;
-    popupKit::installSpriteImages(engine);
-  }
+  static QQmlEngine* engine = [] {
+    auto* e = new QQmlEngine;
+    popupKit::installSpriteImages(e);
+    return e;
+  }();
   return engine;
 }
 
@@ -40,11 +36,6 @@ QQuickItem* findIn(QQuickItem* item, const QString& name) {
   return nullptr;
 }
 }  // namespace
-
-void releaseSharedEngine() {
-  delete engineSlot();
-  engineSlot() = nullptr;
-}
 
 QuickHarness::QuickHarness(int width, int height) : window_(std::make_unique<QQuickWindow>()) {
   window_->resize(width, height);

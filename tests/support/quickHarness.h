@@ -8,10 +8,6 @@
 
 namespace corvane::testing {
 
-// Ends the engine the harnesses share; the test program's main does it while the
-// application still runs (ended later, its image loader thread may never stop).
-void releaseSharedEngine();
-
 // An offscreen window of the app's logical size whose content item stands in for a
 // scene's view: popups and scenes are created inside view().
 class QuickHarness {
