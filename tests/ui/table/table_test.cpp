@@ -87,6 +87,18 @@ class TableScreen : public ::testing::Test {
     }
     return nullptr;
   }
+  // Answers whatever the table asks of the player: stays, allows begs, picks the first sign.
+  void answerDecisions(QuickHarness& h, TableScene* table) {
+    if (QQuickItem* p = pill(h, QStringLiteral("Stay"))) h.tap(p);
+    if (QQuickItem* p = pill(h, QStringLiteral("Allow Beg"))) h.tap(p);
+    if (!table->pickerOpen()) return;
+    const QVariantList l = table->signList();
+    for (int id = 1; id <= 23; ++id)
+      if (id != 12 && l[id].toInt() > 0) {
+        table->pickSign(id);
+        return;
+      }
+  }
   QTemporaryDir data_;
   QVariantList exits_;
   QList<gameover::Statistics> posted_;
@@ -257,16 +269,7 @@ TEST_F(TableScreen, OnlyLegalCardsAnswerATouch) {
   for (int turn = 0; turn < 3; ++turn) {
     ASSERT_TRUE(h.waitFor(
         [&] {
-          if (QQuickItem* p = pill(h, QStringLiteral("Stay"))) h.tap(p);
-          if (QQuickItem* p = pill(h, QStringLiteral("Allow Beg"))) h.tap(p);
-          if (table->pickerOpen()) {
-            const QVariantList l = table->signList();
-            for (int id = 1; id <= 23; ++id)
-              if (id != 12 && l[id].toInt() > 0) {
-                table->pickSign(id);
-                break;
-              }
-          }
+          answerDecisions(h, table);
           return table->handActive() || table->over();
         },
         30000));
@@ -693,16 +696,7 @@ TEST_F(TableScreen, TheTrickFliesToItsWinner) {
   });
   ASSERT_TRUE(h.waitFor(
       [&] {
-        if (QQuickItem* p = pill(h, QStringLiteral("Stay"))) h.tap(p);
-        if (QQuickItem* p = pill(h, QStringLiteral("Allow Beg"))) h.tap(p);
-        if (table->pickerOpen()) {
-          const QVariantList l = table->signList();
-          for (int id = 1; id <= 23; ++id)
-            if (id != 12 && l[id].toInt() > 0) {
-              table->pickSign(id);
-              break;
-            }
-        }
+        answerDecisions(h, table);
         if (table->handActive()) table->tapCard(*table->playable().begin());
         if (winner && clock.elapsed() > 300) h.screenshot(QStringLiteral("table_sweep"));
         return winner && clock.elapsed() > 300;
