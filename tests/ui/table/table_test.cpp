@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineF>
+#include <functional>
 #include <iostream>
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -87,6 +88,21 @@ class TableScreen : public ::testing::Test {
     }
     return nullptr;
   }
+  // Answers an open beg box (begging every other time) or dealer's box (allowing the beg);
+  // `before` runs first when it is the beg box. True when a box was answered.
+  bool answerBoxes(QuickHarness& h, int& begs, const std::function<void()>& before = {}) {
+    if (QQuickItem* p = pill(h, begs % 2 ? QStringLiteral("Beg") : QStringLiteral("Stay"))) {
+      if (before) before();
+      ++begs;
+      h.tap(p);
+      return true;
+    }
+    if (QQuickItem* p = pill(h, QStringLiteral("Allow Beg"))) {
+      h.tap(p);
+      return true;
+    }
+    return false;
+  }
   // Answers whatever the table asks of the player: stays, allows begs, picks the first sign.
   void answerDecisions(QuickHarness& h, TableScene* table) {
     if (QQuickItem* p = pill(h, QStringLiteral("Stay"))) h.tap(p);
@@ -134,17 +150,11 @@ TEST_F(TableScreen, AGuestPlaysAWholeGameByTouch) {
           h.screenshot(QStringLiteral("table_deal"));
           shotDeal = true;
         }
-        if (QQuickItem* p = pill(h, begs % 2 ? QStringLiteral("Beg") : QStringLiteral("Stay"))) {
-          if (!shotBeg) h.screenshot(QStringLiteral("table_beg"));
-          shotBeg = true;
-          ++begs;
-          h.tap(p);
+        if (answerBoxes(h, begs, [&] {
+              if (!shotBeg) h.screenshot(QStringLiteral("table_beg"));
+              shotBeg = true;
+            }))
           return false;
-        }
-        if (QQuickItem* p = pill(h, QStringLiteral("Allow Beg"))) {
-          h.tap(p);
-          return false;
-        }
         if (table->pickerOpen()) {
           // The first sign the partner can answer: a tap on page 1, the controller for page 2.
           const QVariantList list = table->signList();
@@ -530,15 +540,7 @@ TEST_P(TableSizes, AWholeGameIsDrawnWithoutOverlapsAndTheHandClosesUp) {
           if (!ordered) problems << tag + ": an extra deal left the hand unsorted";
           ++sortedDeals;
         }
-        if (QQuickItem* p = pill(h, begs % 2 ? QStringLiteral("Beg") : QStringLiteral("Stay"))) {
-          ++begs;
-          h.tap(p);
-          return false;
-        }
-        if (QQuickItem* p = pill(h, QStringLiteral("Allow Beg"))) {
-          h.tap(p);
-          return false;
-        }
+        if (answerBoxes(h, begs)) return false;
         if (table->pickerOpen()) {
           QQuickItem* picker = h.find(QStringLiteral("signPicker"));
           // The label rises at the picker's first tick; the log and the emote button give way.
