@@ -88,6 +88,17 @@ class TableScreen : public ::testing::Test {
     }
     return nullptr;
   }
+  // Picks the first sign the partner can answer: a tap on page 1, the controller for page 2.
+  void tapFirstSign(QuickHarness& h, TableScene* table) {
+    const QVariantList list = table->signList();
+    for (int id = 1; id <= 23; ++id) {
+      if (id == 12 || list[id].toInt() <= 0) continue;
+      QQuickItem* b = id < 12 ? h.find(QStringLiteral("sign%1").arg(id)) : nullptr;
+      if (b) h.tap(b);
+      else table->pickSign(id);
+      return;
+    }
+  }
   // Answers an open beg box (begging every other time) or dealer's box (allowing the beg);
   // `before` runs first when it is the beg box. True when a box was answered.
   bool answerBoxes(QuickHarness& h, int& begs, const std::function<void()>& before = {}) {
@@ -156,16 +167,8 @@ TEST_F(TableScreen, AGuestPlaysAWholeGameByTouch) {
             }))
           return false;
         if (table->pickerOpen()) {
-          // The first sign the partner can answer: a tap on page 1, the controller for page 2.
-          const QVariantList list = table->signList();
-          for (int id = 1; id <= 23; ++id) {
-            if (id == 12 || list[id].toInt() <= 0) continue;
-            QQuickItem* b = id < 12 ? h.find(QStringLiteral("sign%1").arg(id)) : nullptr;
-            if (b) h.tap(b);
-            else table->pickSign(id);
-            ++picks;
-            break;
-          }
+          tapFirstSign(h, table);
+          ++picks;
           return false;
         }
         if (table->handActive()) {
@@ -596,14 +599,7 @@ TEST_P(TableSizes, AWholeGameIsDrawnWithoutOverlapsAndTheHandClosesUp) {
             h.screenshot(QStringLiteral("picker_") + tag);
             shotPicker = true;
           }
-          const QVariantList list = table->signList();
-          for (int id = 1; id <= 23; ++id) {
-            if (id == 12 || list[id].toInt() <= 0) continue;
-            QQuickItem* b = id < 12 ? h.find(QStringLiteral("sign%1").arg(id)) : nullptr;
-            if (b) h.tap(b);
-            else table->pickSign(id);
-            break;
-          }
+          tapFirstSign(h, table);
           return false;
         }
         if (table->handActive()) {
