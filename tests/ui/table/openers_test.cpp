@@ -61,6 +61,15 @@ class Openers : public ProfileFixture {
   void scriptProfile(const QString& name) {
     backend->function("GetPlayerInfoAndRelations", QJsonObject{{"data", fullRecord({{"displayName", name}})}});
   }
+  // Runs `body` on a device signed in with the backend id ME, then on a guest's.
+  void signedInThenGuest(const std::function<void(bool signedIn)>& body) {
+    for (bool signedIn : {true, false}) {
+      SCOPED_TRACE(signedIn ? "signed in" : "guest");
+      if (signedIn) signInAs("ME");
+      else saveTable::saveTable(QVariant(), "bkId.json");
+      body(signedIn);
+    }
+  }
   int profileRequests() const { return backend->count("ExecuteFunction"); }
   QString lastAskedId() const {
     return backend->of("ExecuteFunction").last().body.value("FunctionParameter").toObject().value("targetBackendId").toString();
@@ -130,14 +139,7 @@ struct MatchWithAHuman {
 };
 
 TEST_F(Openers, AGameOverRowOfAnotherHumanOpensItsProfileInsideThePanel) {
-  struct Case {
-    const char* what;
-    bool signedIn;
-  };
-  for (const Case& c : {Case{"signed in", true}, Case{"guest", false}}) {
-    SCOPED_TRACE(c.what);
-    if (c.signedIn) signInAs("ME");
-    else saveTable::saveTable(QVariant(), "bkId.json");
+  signedInThenGuest([&](bool signedIn) {
     scriptProfile("Bea of the Owls");
     MatchWithAHuman m;
     gameover::show(h->view(), true, {14, 3}, *m.game, [] {});
@@ -150,7 +152,7 @@ TEST_F(Openers, AGameOverRowOfAnotherHumanOpensItsProfileInsideThePanel) {
       int row;
       const char* name;
       bool opens;
-    } rows[] = {{0, "Ana", false}, {1, "Bea", c.signedIn}, {2, "Cog", false}, {3, "Gear", false}};
+    } rows[] = {{0, "Ana", false}, {1, "Bea", signedIn}, {2, "Cog", false}, {3, "Gear", false}};
     for (const auto& r : rows) {
       SCOPED_TRACE(r.name);
       QQuickItem* row = h->find(QStringLiteral("playerRow%1").arg(r.row), panel);
@@ -178,7 +180,7 @@ TEST_F(Openers, AGameOverRowOfAnotherHumanOpensItsProfileInsideThePanel) {
       EXPECT_EQ(gameover::group(), panel);
     }
     // Opened again, the profile goes with the panel.
-    if (c.signedIn) {
+    if (signedIn) {
       const int before = profileRequests();
       h->tap(h->find("playerRow1", panel));
       ASSERT_NE(openedProfile(before), nullptr);
@@ -188,22 +190,15 @@ TEST_F(Openers, AGameOverRowOfAnotherHumanOpensItsProfileInsideThePanel) {
     }
     gameover::remove();
     popupTest::flushDeletes();
-  }
+  });
 }
 
 TEST_F(Openers, AnOfflineTableOpensNoProfile) {
   // Offline the seats are the device's own and three computers: every badge spins, signed
   // in or not, and nothing is asked of the backend.
-  struct Case {
-    const char* what;
-    bool signedIn;
-  };
-  for (const Case& c : {Case{"signed in", true}, Case{"guest", false}}) {
-    SCOPED_TRACE(c.what);
-    if (c.signedIn) signInAs("ME");
-    else saveTable::saveTable(QVariant(), "bkId.json");
+  signedInThenGuest([&](bool signedIn) {
     scriptProfile("Nobody");
-    TableScene* t = showTable({{"offline", true}, {"guest", !c.signedIn}});
+    TableScene* t = showTable({{"offline", true}, {"guest", !signedIn}});
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->started());
     for (int pos = 1; pos <= 4; ++pos) {
@@ -216,7 +211,7 @@ TEST_F(Openers, AnOfflineTableOpensNoProfile) {
     }
     delete table.data();
     popupTest::flushDeletes();
-  }
+  });
 }
 
 // Two devices at one online table through a real relay: the joiner ("Ana", on the
