@@ -16,7 +16,10 @@
 // Internal modes: --serve (the relay), --holder (the rooms' creators, who make the
 // changes) and --lobby (a share of the lobby clients). Children say "ready" on their output
 // and start on "go <start ns> <end ns>" from their input.
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QCborArray>
 #include <QCborValue>
@@ -32,7 +35,6 @@
 #include <memory>
 #include <vector>
 
-#include "relay/epollDispatcher.h"
 #include "relay/wire.h"
 #include "relayBench.h"
 
@@ -157,7 +159,7 @@ int lobbyWorker(quint16 mmPort, int first, int count, int rooms, int rate, const
   raiseFdLimit();
   std::vector<std::unique_ptr<QWebSocket>> clients;
   std::vector<quint32> samples;
-  int listed = 0, opened = 0;
+  int listed = 0, opened = 0, dropped = 0;
   qint64 start = 0, end = 0, measureFrom = 0;
   const qint64 interval = 1000000000LL / rate;
   qint64 lobbyBytes = 0;
@@ -183,21 +185,26 @@ int lobbyWorker(quint16 mmPort, int first, int count, int rooms, int rate, const
       std::fprintf(stderr, "lobby client refused: %s\n", qPrintable(f.value(QStringLiteral("msg")).toString()));
     }
   };
+  // Clients enter a few at a time: each lobby list is some 200 kB for the relay to build
+  // and send, and a relay kept busy too long drops the clients it has not heard from.
   QTimer ramp;
   QObject::connect(&ramp, &QTimer::timeout, [&] {
-    for (int k = 0; k < 50 && opened < count; ++k, ++opened) {
+    for (int k = 0; k < 10 && opened < count && opened - listed < 20; ++k, ++opened) {
       auto s = std::make_unique<QWebSocket>();
       QWebSocket* sp = s.get();
       const QString user = QStringLiteral("lobby%1").arg(first + opened);
       QObject::connect(sp, &QWebSocket::connected,
                        [sp, user] { sp->sendBinaryMessage(encodeFrame(QStringLiteral("auth"), authFrame(user))); });
       QObject::connect(sp, &QWebSocket::binaryMessageReceived, [sp, &arrived](const QByteArray& b) { arrived(sp, b); });
+      QObject::connect(sp, &QWebSocket::disconnected, [&] {
+        if (end == 0 || monoNs() < end) ++dropped;  // the relay's own end is not a drop
+      });
       sp->open(url);
       clients.push_back(std::move(s));
     }
     if (opened == count) ramp.stop();
   });
-  ramp.start(10);
+  ramp.start(5);
   QTimer finish;
   QObject::connect(&finish, &QTimer::timeout, [&] {
     if (start == 0 || monoNs() < end + 1000000000LL) return;
@@ -205,6 +212,7 @@ int lobbyWorker(quint16 mmPort, int first, int count, int rooms, int rate, const
     if (f.open(QIODevice::WriteOnly))
       f.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(quint32)));
     std::printf("lobby-bytes %lld\n", (long long)lobbyBytes);
+    if (dropped) std::printf("dropped %d\n", dropped);
     std::fflush(stdout);
     QCoreApplication::quit();
   });
@@ -317,16 +325,14 @@ int run(const QString& self, int clients, int rooms, int rate, int seconds, int 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The relay process waits with epoll unless told otherwise (to compare with the stock loop).
-  if (argc > 1 && qstrcmp(argv[1], "--serve") == 0 && !qEnvironmentVariableIsSet("CORVANE_RELAY_STOCK_LOOP"))
-    corvane::relay::installEpollDispatcher();
+  // The children go with the program, also when it is stopped.
+  if (argc > 1 && (qstrcmp(argv[1], "--serve") == 0 || qstrcmp(argv[1], "--holder") == 0 || qstrcmp(argv[1], "--lobby") == 0))
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+  prepareServe(argc, argv);
   QCoreApplication app(argc, argv);
   const QStringList a = app.arguments();
   const QString self = app.applicationFilePath();
-  auto opt = [&](const QString& name, int fallback) {
-    const int i = int(a.indexOf(name));
-    return i >= 0 && i + 1 < a.size() ? a[i + 1].toInt() : fallback;
-  };
+  auto opt = [&](const QString& name, int fallback) { return intOption(a, name, fallback); };
   if (a.value(1) == QLatin1String("--serve")) return serveRelay(opt(QStringLiteral("--cpu"), -1));
   if (a.value(1) == QLatin1String("--holder"))
     return holder(quint16(a.value(2).toInt()), a.value(3).toInt(), a.value(4).toInt());

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "relay/epollDispatcher.h"
 #include "relay/relayServer.h"
 #include "tableActors.h"
 
@@ -89,6 +90,19 @@ inline qint64 rssKb(qint64 pid) {
 }
 
 inline void waitEvents(int ms);
+
+// Before the QCoreApplication of a load program: its relay process (--serve) waits with
+// epoll unless CORVANE_RELAY_STOCK_LOOP is set (to compare with the stock loop).
+inline void prepareServe(int argc, char** argv) {
+  if (argc > 1 && qstrcmp(argv[1], "--serve") == 0 && !qEnvironmentVariableIsSet("CORVANE_RELAY_STOCK_LOOP"))
+    corvane::relay::installEpollDispatcher();
+}
+
+// The whole number after `name` in the arguments, or `fallback`.
+inline int intOption(const QStringList& args, const QString& name, int fallback) {
+  const int i = int(args.indexOf(name));
+  return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
+}
 
 // The relay in a child process of this program (started with --serve and `extra`).
 struct Relay {

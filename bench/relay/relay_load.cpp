@@ -24,7 +24,6 @@
 #include <memory>
 #include <vector>
 
-#include "relay/epollDispatcher.h"
 #include "relay/wire.h"
 #include "relayBench.h"
 
@@ -192,16 +191,11 @@ int idleWorker(quint16 port, int first, int count, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The relay process waits with epoll unless told otherwise (to compare with the stock loop).
-  if (argc > 1 && qstrcmp(argv[1], "--serve") == 0 && !qEnvironmentVariableIsSet("CORVANE_RELAY_STOCK_LOOP"))
-    corvane::relay::installEpollDispatcher();
+  prepareServe(argc, argv);
   QCoreApplication app(argc, argv);
   const QStringList a = app.arguments();
   const QString self = app.applicationFilePath();
-  auto opt = [&](const QString& name, int fallback) {
-    const int i = int(a.indexOf(name));
-    return i >= 0 && i + 1 < a.size() ? a[i + 1].toInt() : fallback;
-  };
+  auto opt = [&](const QString& name, int fallback) { return intOption(a, name, fallback); };
   if (a.value(1) == QLatin1String("--serve")) return serveRelay();
   if (a.value(1) == QLatin1String("--worker"))
     return worker(quint16(a.value(2).toInt()), a.value(3).toInt(), a.value(4).toInt(), a.value(5).toLongLong(),

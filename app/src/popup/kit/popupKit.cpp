@@ -3,7 +3,6 @@
 #include "src/popup/kit/spriteImages.h"
 #include "src/scenes/sceneManager.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -17,10 +16,12 @@ namespace {
 // (it may be closing from inside one of its own touch handlers).
 constexpr char kClosing[] = "_corvanePopupClosing";
 
+// It lives as long as the process: an engine destroyed with the application, after an
+// image of the sprite provider was loaded, waits for its image reader thread for ever.
 QQmlEngine* sharedEngine() {
   static QPointer<QQmlEngine> engine;
   if (!engine) {
-    engine = new QQmlEngine(QCoreApplication::instance());
+    engine = new QQmlEngine;
     installSpriteImages(engine);
   }
   return engine;
