@@ -46,6 +46,8 @@ class ChatPeer : public RelayPeer {
   std::function<void(const QString&, const QList<ChannelMessage>&)> onChannelMessages;
   std::function<void(const QMap<QString, bool>&)> onSubscribed;
   std::function<void(const QMap<QString, bool>&)> onUnsubscribed;
+  // A publish the chat service refused (not subscribed, too soon, too large, ...): channel, code, message.
+  std::function<void(const QString&, int, const QString&)> onPublishRefused;
 
   QString userId() const { return userId_; }
   void connectToChatRegion(const QString& region);
@@ -60,6 +62,8 @@ class ChatPeer : public RelayPeer {
   void authenticated() override;
   void frameArrived(const QString& kind, const QCborMap& f) override;
   void linkFailed() override { subscribed_.clear(); }
+  // A connected chat that drops is the chat server's error: the one code screens act on.
+  int droppedCode(int) const override { return ChatServiceError::ChatServerError; }
 
   QMap<QString, bool> subscribed_;
 };

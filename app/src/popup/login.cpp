@@ -6,8 +6,11 @@
 #include "platform/backend/backendClient.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
+#include "src/popup/alertMessage.h"
 #include "src/popup/banned.h"
 #include "src/popup/forgotPwd.h"
+#include "src/popup/playerBlocked.h"
+#include "src/scenes/sceneManager.h"
 #include "src/scripts/helper.h"
 #include "src/scripts/sfx.h"
 #include "src/com/storedNames.h"
@@ -74,7 +77,8 @@ void applyStatisticsAndUserData(const QJsonObject& reply) {
   if (const auto v = valueOf("emotes")) {
     saveTable::saveTable(QVariant(splitPieces(*v)), stored::kEmotes);
   }
-  if (const auto v = valueOf("blocked")) app().setBlockList(splitPieces(*v));
+  if (const auto v = valueOf("blocked"))
+    app().setBlockList(playerBlocked::fromStored(*v, reply.value(QStringLiteral("BackendId")).toString()));
 }
 
 void applyClanReply(const std::optional<QJsonObject>& functionResult) {
@@ -120,17 +124,48 @@ void sendLogin(const QString& email, const QString& password, std::function<void
       backend::RequestOptions{activity, context});
 }
 
+void keepPassword(const QString& password) {
+  saveTable::saveCredential(password, stored::kPassword, [](bool stored) {
+    if (!stored) tellPasswordNotKept();
+  });
+}
+
+namespace {
+bool& passwordNoticeShown() {
+  static bool shown = false;
+  return shown;
+}
+}  // namespace
+
+void tellPasswordNotKept() {
+  QQuickItem* top = corvane::SceneManager::instance().topLayer();
+  if (passwordNoticeShown() || !top) return;
+  passwordNoticeShown() = true;
+  // In the top level: it outlives the popup and the launcher, which may both be gone.
+  alertMessage::show(top, QStringLiteral("Password"),
+                     QStringLiteral("This device has no secure storage for passwords, so your password cannot be "
+                                    "remembered. You will need to log in again the next time you open Corvane."),
+                     QStringLiteral("Okay"));
+}
+
+void resetPasswordNotice() { passwordNoticeShown() = false; }
+
 LoginController::LoginController(OnDone onDone) : onDone_(std::move(onDone)) {
   const QVariant storedEmail = saveTable::loadTable(stored::kEmail);
   if (storedEmail.typeId() == QMetaType::QString && !storedEmail.toString().isEmpty()) {
     email_ = storedEmail.toString();
     focus_ = QStringLiteral("password");
   }
-  const QVariant storedPassword = saveTable::loadCredential(stored::kPassword);
-  if (storedPassword.isValid() && !storedPassword.toString().isEmpty()) {
-    password_ = storedPassword.toString();
-    focus_ = QStringLiteral("password");
-  }
+  // The protected store answers later; what the player typed meanwhile stays.
+  QPointer<LoginController> self(this);
+  saveTable::loadCredential(stored::kPassword, [self](const saveTable::CredentialRead& read) {
+    if (!self || !self->isLive() || !self->password_.isEmpty() || self->busy()) return;
+    const QString stored = read.password.toString();
+    if (stored.isEmpty()) return;
+    self->password_ = stored;
+    emit self->fieldsChanged();
+    self->setFocus(QStringLiteral("password"));
+  });
 }
 
 void LoginController::setFocus(const QString& f) {
@@ -201,7 +236,7 @@ void LoginController::submit() {
         resetAccountSlots();
         app().setBackendId(id);
         saveTable::saveTable(email, stored::kEmail);
-        saveTable::saveCredential(password, stored::kPassword);
+        keepPassword(password);
         saveTable::saveTable(id, stored::kBkId);
         applySession(reply);
         if (reply.contains(QStringLiteral("InfoResultPayload"))) {

@@ -87,7 +87,7 @@ void RegisterController::submit(const QString& username, const QString& email, c
         login::resetAccountSlots();
         app().setClan({});
         saveTable::saveTable(email, stored::kEmail);
-        saveTable::saveCredential(password, stored::kPassword);
+        login::keepPassword(password);
         saveTable::saveTable(username, stored::kUsername);
         app().setUsername(username);
         if (reply.contains(QStringLiteral("BackendId"))) {

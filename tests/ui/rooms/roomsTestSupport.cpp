@@ -67,17 +67,7 @@ QStringList RoomsFixture::alertTexts() {
   return h->texts(g);
 }
 
-void RoomsFixture::typeIntoPrompt(const QString& text) {
-  QQuickItem* g = textEntry::group();
-  ASSERT_NE(g, nullptr);
-  popupTest::finishEntrance(g);
-  QQuickItem* field = h->find("field", g);
-  ASSERT_NE(field, nullptr);
-  field->setProperty("text", text);
-  QMetaObject::invokeMethod(field, "textEdited");
-  QMetaObject::invokeMethod(field, "accepted");
-  QCoreApplication::processEvents();
-}
+void RoomsFixture::typeIntoPrompt(const QString& text) { popupTest::typeIntoPrompt(*h, text); }
 
 void RoomsFixture::closePrompt() {
   QQuickItem* g = textEntry::group();

@@ -3,6 +3,7 @@
 #include "src/popup/kit/spriteImages.h"
 #include "src/scenes/sceneManager.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -16,13 +17,14 @@ namespace {
 // (it may be closing from inside one of its own touch handlers).
 constexpr char kClosing[] = "_corvanePopupClosing";
 
-// It lives as long as the process: an engine destroyed with the application, after an
-// image of the sprite provider was loaded, waits for its image reader thread for ever.
 QQmlEngine* sharedEngine() {
   static QPointer<QQmlEngine> engine;
   if (!engine) {
-    engine = new QQmlEngine;
+    engine = new QQmlEngine(QCoreApplication::instance());
     installSpriteImages(engine);
+    // Gone while the application still delivers events: once it is being destroyed, the
+    // engine's image reader thread can no longer be stopped and the process hangs at exit.
+    qAddPostRoutine([] { delete engine.data(); });
   }
   return engine;
 }
@@ -232,6 +234,8 @@ QRectF sheetFrame(const QString& sheet, int number) {
   if (number < 1 || number > t.frames.size()) return {};
   return t.frames.at(number - 1);
 }
+
+int sheetFrameCount(const QString& sheet) { return int(table(sheet).frames.size()); }
 
 QSizeF sheetFrameSize(const QString& sheet) { return table(sheet).content; }
 
