@@ -25,12 +25,18 @@ Item {
 
     Backdrop { ctl: root.ctl; dim: 0.5 }
 
+    // The home scene's banner takes the bottom 100 units; the panel (900 units where there is
+    // room) fits above it, the list giving way on shorter screens.
+    readonly property real bannerBand: 100
+    readonly property real room: root.height - bannerBand - 20
+    Binding { target: root.ctl; property: "panelRect"; value: Qt.rect(panel.x, panel.y, panel.width, panel.height) }
+
     Panel {
         id: panel
         width: 600
-        bodyHeight: 900 - barHeight
+        bodyHeight: Math.min(900, Math.max(500, root.room)) - barHeight
         x: root.width / 2 - width / 2
-        y: root.height / 2 - height / 2
+        y: Math.max(10, (root.height - root.bannerBand - height) / 2)
         title: "Game Center"
         onCloseClicked: root.ctl.closePressed()
 
@@ -38,7 +44,7 @@ Item {
             id: list
             objectName: "list"
             x: 10; y: 10
-            width: parent.width - 20; height: 690
+            width: parent.width - 20; height: panel.bodyHeight - 126
             clip: true
             model: root.ctl.rows
             boundsBehavior: Flickable.StopAtBounds
@@ -214,7 +220,7 @@ Item {
 
         Pill {
             objectName: "quickPlay"
-            x: 24; y: 722
+            x: 24; y: panel.bodyHeight - 94
             width: 264; height: 66
             label: "Quick Play"
             labelSize: 28
@@ -224,7 +230,7 @@ Item {
         }
         Pill {
             objectName: "createGame"
-            x: parent.width - width - 24; y: 722
+            x: parent.width - width - 24; y: panel.bodyHeight - 94
             width: 264; height: 66
             label: "Create Game"
             labelSize: 28
