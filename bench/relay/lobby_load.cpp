@@ -308,11 +308,16 @@ int run(const QString& self, int clients, int rooms, int rate, int seconds, int 
     if (l.startsWith("sent")) sent = l;
   for (const QByteArray& l : lobbies.front()->lines)
     if (l.startsWith("lobby-bytes")) lobbyBytes = l.mid(12);
+  int dropped = 0;
+  for (const auto& c : lobbies)
+    for (const QByteArray& l : c->lines)
+      if (l.startsWith("dropped ")) dropped += l.mid(8).toInt();
   const double due = double(rate) * double(seconds - 1) * double(clients);
   const double cpuPct = double(cpu1 - cpu0) / double(sysconf(_SC_CLK_TCK)) / window * 100.0;
   std::printf("lobby clients %d, rooms %d, %d changes/s for %d s, relay %s\n", clients, rooms, rate, seconds,
               cpu >= 0 ? qPrintable(QStringLiteral("kept to cpu %1").arg(cpu)) : "on any one core");
-  std::printf("connections held %d, lobby list %s bytes per client\n", held, lobbyBytes.constData());
+  std::printf("connections held at the end %d, lobby clients dropped by the relay %d, lobby list %s bytes per client\n",
+              held, dropped, lobbyBytes.constData());
   std::printf("deliveries %zu of about %.0f due (%.1f %%)\n", all.size(), due, due > 0 ? 100.0 * double(all.size()) / due : 0.0);
   std::printf("update delivery p50 %.2f ms  p99 %.2f ms  max %.2f ms   target p99 < 100 ms: %s\n", percentileMs(all, 0.5),
               percentileMs(all, 0.99), percentileMs(all, 1.0),
