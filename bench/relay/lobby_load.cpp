@@ -208,9 +208,7 @@ int lobbyWorker(quint16 mmPort, int first, int count, int rooms, int rate, const
   QTimer finish;
   QObject::connect(&finish, &QTimer::timeout, [&] {
     if (start == 0 || monoNs() < end + 1000000000LL) return;
-    QFile f(out);
-    if (f.open(QIODevice::WriteOnly))
-      f.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(quint32)));
+    writeSamples(out, samples);
     std::printf("lobby-bytes %lld\n", (long long)lobbyBytes);
     if (dropped) std::printf("dropped %d\n", dropped);
     std::fflush(stdout);
@@ -294,15 +292,7 @@ int run(const QString& self, int clients, int rooms, int rate, int seconds, int 
   holderProc->proc->waitForFinished(-1);
   for (auto& c : lobbies) c->proc->waitForFinished(-1);
   QCoreApplication::processEvents();
-  std::vector<quint32> all;
-  for (std::size_t w = 0; w < lobbies.size(); ++w) {
-    QFile f(dir.filePath(QStringLiteral("w%1").arg(w)));
-    if (!f.open(QIODevice::ReadOnly)) continue;
-    const QByteArray b = f.readAll();
-    const auto* v = reinterpret_cast<const quint32*>(b.constData());
-    all.insert(all.end(), v, v + b.size() / sizeof(quint32));
-  }
-  std::sort(all.begin(), all.end());
+  const std::vector<quint32> all = readSortedSamples(dir.path(), lobbies.size());
   QByteArray sent, lobbyBytes;
   for (const QByteArray& l : holderProc->lines)
     if (l.startsWith("sent")) sent = l;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "relay/epollDispatcher.h"
 #include "relay/relayServer.h"
@@ -135,6 +136,26 @@ inline void waitEvents(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// Latency samples in microseconds, handed from a worker process to the parent in a file.
+inline void writeSamples(const QString& path, const std::vector<quint32>& samples) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly))
+    f.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(quint32)));
+}
+// Every worker's samples (the files "w0" .. "w<workers - 1>" in `dir`), sorted.
+inline std::vector<quint32> readSortedSamples(const QString& dir, std::size_t workers) {
+  std::vector<quint32> all;
+  for (std::size_t w = 0; w < workers; ++w) {
+    QFile f(dir + QStringLiteral("/w%1").arg(w));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    const QByteArray b = f.readAll();
+    const auto* v = reinterpret_cast<const quint32*>(b.constData());
+    all.insert(all.end(), v, v + b.size() / sizeof(quint32));
+  }
+  std::sort(all.begin(), all.end());
+  return all;
 }
 
 inline void spin(qint64 untilNs) {

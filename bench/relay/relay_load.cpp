@@ -77,9 +77,7 @@ int worker(quint16 roomPort, int first, int count, qint64 startNs, int seconds, 
       for (size_t i = 0; i < due.size(); ++i) due[i] = startNs + QRandomGenerator::global()->bounded(500) * 1000000LL;
     }
     if (now > endNs + 500000000LL) {
-      QFile f(out);
-      if (f.open(QIODevice::WriteOnly))
-        f.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(quint32)));
+      writeSamples(out, samples);
       printf("worker %d joined %d samples %zu\n", first, joined, samples.size());
       fflush(stdout);
       QCoreApplication::quit();
@@ -116,15 +114,7 @@ int rooms(const QString& self, int n, int seconds, int workers) {
   const double window = double(monoNs() - t0) / 1e9;
   const int held = relay.held;
   for (auto& p : procs) p->waitForFinished(-1);
-  std::vector<quint32> all;
-  for (size_t w = 0; w < procs.size(); ++w) {
-    QFile f(dir.filePath(QStringLiteral("w%1").arg(w)));
-    if (!f.open(QIODevice::ReadOnly)) continue;
-    const QByteArray b = f.readAll();
-    const auto* v = reinterpret_cast<const quint32*>(b.constData());
-    all.insert(all.end(), v, v + b.size() / sizeof(quint32));
-  }
-  std::sort(all.begin(), all.end());
+  const std::vector<quint32> all = readSortedSamples(dir.path(), procs.size());
   const double cpu = double(cpu1 - cpu0) / double(sysconf(_SC_CLK_TCK)) / window * 100.0;
   printf("rooms %d clients %d connections-held %d deliveries %zu p50 %.3f ms p99 %.3f ms max %.3f ms relay-cpu %.1f %% rss %lld kB\n",
          n, n * 4, held, all.size(), percentileMs(all, 0.5), percentileMs(all, 0.99), percentileMs(all, 1.0), cpu,
