@@ -12,6 +12,9 @@
 #include "src/popup/playerBlocked.h"
 #include "src/popup/profile/playerEdit.h"
 #include "src/popup/profile/playerReport.h"
+#include "src/popup/social/friendList.h"
+#include "src/popup/social/hiscore.h"
+#include "src/popup/social/inbox.h"
 
 using corvane::AppState;
 using namespace profileTest;
@@ -378,13 +381,26 @@ TEST_F(Profile, LogoutClearsWhatTheHomeMenuClearsAndReports) {
   EXPECT_EQ(actions[0].argument, QVariant(true));
 }
 
-TEST_F(Profile, FriendsAndInboxOpenThroughTheirSlots) {
+TEST_F(Profile, FriendsInboxAndBoardsOpenThroughTheirSlots) {
   signIn();
   QQuickItem* g = openProfile("ME", true);
+  // The inbox and the friends list open inside the profile, the boards beside it (a row's
+  // profile takes the profile's slot).
   tapNamed("inbox", g);
+  ASSERT_NE(inbox::group(), nullptr);
+  EXPECT_EQ(inbox::group()->parentItem(), g);
+  inbox::remove();
   tapNamed("friends", g);
-  EXPECT_EQ(player::standInCalls(), (QStringList{"inbox", "friendList"}));
-  EXPECT_NE(player::group(), nullptr) << "the stand-ins open nothing";
+  ASSERT_NE(friendList::group(), nullptr);
+  EXPECT_EQ(friendList::group()->parentItem(), g);
+  friendList::remove();
+  tapNamed("leaderboards", g);
+  ASSERT_NE(hiscore::group(), nullptr);
+  EXPECT_EQ(hiscore::group()->parentItem(), g->parentItem());
+  hiscore::remove();
+  popupTest::flushDeletes();
+  EXPECT_NE(player::group(), nullptr);
+  EXPECT_TRUE(actions.isEmpty());
   // The friends list reports a player: the profile closes, then reports the search.
   player::OnAction report;
   player::Links links = player::links();
