@@ -361,21 +361,45 @@ TEST_F(SocialE2e, BoardsAfterPostedGamesWithTheOwnRowAndTheTruePlacesAroundThePl
   popupTest::flushDeletes();
 
   // Around You, for a player in the lower half: ten rows around them with their true places.
-  const int place = 8;
-  Account& lower = *std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.id == byHigh[place].id; });
-  signInAs(lower);
-  g = openBoards({false, false, true});
-  rows = drawnRows(*h, g);
-  const int first = std::max(0, place - 4);
-  ASSERT_EQ(rows.size(), std::min<int>(10, int(byHigh.size()) - first));
+  Account& lower = *std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.id == byHigh[8].id; });
+  auto checkAround = [&](Account& who, int* first) {
+    const QList<Total> order = board(high);
+    const int place = int(std::find_if(order.begin(), order.end(), [&](const Total& t) { return t.id == who.id; }) - order.begin());
+    signInAs(who);
+    QQuickItem* around = openBoards({false, false, true});
+    const QList<DrawnRow> near = drawnRows(*h, around);
+    *first = std::max(0, place - 4);
+    hiscore::remove();
+    popupTest::flushDeletes();
+    ASSERT_EQ(near.size(), std::min<int>(10, int(order.size()) - *first));
+    for (int i = 0; i < near.size(); ++i) {
+      const Total& t = order[*first + i];
+      SCOPED_TRACE(qPrintable(t.name));
+      EXPECT_EQ(near[i].name, t.name);
+      EXPECT_EQ(near[i].value, comma_value(t.high));
+      EXPECT_EQ(near[i].place, *first + i < 3 ? QString() : QStringLiteral("#%1").arg(*first + i + 1));
+      EXPECT_EQ(sameColour(near[i].ink, QColor::fromRgbF(1, 0.5, 0)), t.id == who.id);
+    }
+  };
+  int first = 0;
+  checkAround(lower, &first);
   EXPECT_GT(first, 0) << "the rows around the player do not start at the top";
-  for (int i = 0; i < rows.size(); ++i) {
-    const Total& t = byHigh[first + i];
-    SCOPED_TRACE(qPrintable(t.name));
-    EXPECT_EQ(rows[i].name, t.name);
-    EXPECT_EQ(rows[i].place, first + i < 3 ? QString() : QStringLiteral("#%1").arg(first + i + 1));
-    EXPECT_EQ(sameColour(rows[i].ink, QColor::fromRgbF(1, 0.5, 0)), t.id == lower.id);
+  // Games that lift the player past others move their row on the board the services keep.
+  Total& mine = *std::find_if(totals.begin(), totals.end(), [&](const Total& t) { return t.id == lower.id; });
+  const qint64 before = mine.high;
+  for (int game = 0; game < 6 && mine.high <= before; ++game) {
+    const auto posted = playedGame(++seed);
+    Catch k;
+    lower.client->postStatistics(posted, k.data(), k.failure());
+    ASSERT_TRUE(k.wait().succeeded);
+    mine.high += valueOf(posted, "High Score");
+    mine.best = std::max(mine.best, valueOf(posted, "Best Score"));
   }
+  checkAround(lower, &first);
+  // The players below the old place move up one.
+  const QList<Total> order = board(high);
+  Account& last = *std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.id == order.back().id; });
+  checkAround(last, &first);
 }
 
 TEST_F(SocialE2e, NewsReadAndDeletedStaySoAcrossALogoutAndLogin) {
