@@ -86,7 +86,8 @@ void collect(QQuickItem* item, QList<QQuickItem*>& out) {
 }
 }  // namespace
 
-void SocialFixture::shot(const QString& name, QQuickItem* g) {
+void SocialFixture::shot(const QString& name, QQuickItem* g, corvane::testing::QuickHarness* on) {
+  corvane::testing::QuickHarness& window = on ? *on : *h;
   auto loading = [g] {
     QList<QQuickItem*> items;
     collect(g, items);
@@ -94,9 +95,9 @@ void SocialFixture::shot(const QString& name, QQuickItem* g) {
       if (item->property("status").toInt() == 2 && item->property("source").isValid()) return true;
     return false;
   };
-  EXPECT_TRUE(h->waitFor([&] { return !loading(); }, 5000)) << qPrintable(name);
-  h->wait(30);
-  h->screenshot(name);
+  EXPECT_TRUE(window.waitFor([&] { return !loading(); }, 5000)) << qPrintable(name);
+  window.wait(30);
+  window.screenshot(name);
 }
 
 }  // namespace socialTest

@@ -32,7 +32,9 @@ class SocialFixture : public ::testing::Test {
   // The live message box's texts (empty without one), and pressing its first pill.
   QStringList alertTexts();
   void dismissAlert();
-  void shot(const QString& name, QQuickItem* g);
+  // Writes the PNG (when asked for) once every picture under `g` has loaded; on the fixture's
+  // window unless another is given.
+  void shot(const QString& name, QQuickItem* g, corvane::testing::QuickHarness* on = nullptr);
 
   std::unique_ptr<corvane::testing::QuickHarness> h;
   std::unique_ptr<launcherTest::FakeBackend> backend;
