@@ -220,6 +220,9 @@ int main(int argc, char** argv) {
   QJsonObject ports{{"backend", backendBound}, {"functions", functionsBound}};
   corvane::store::ChatHistoryStore chatHistory(store);
 #ifdef CORVANE_WITH_RELAY
+  // Chat history is written on a connection and thread of its own: no publish waits on a commit here.
+  if (!chatHistory.startWriter(dataDir, databaseUrl, &error)) return fail("cannot open the chat history's connection: " + error);
+  corvane::store::ChatDirectoryStore chatDirectory(store, &Backend::clanNameKey);
   corvane::relay::RelayServer relay;
   RelayConfig relayConfig;
   relayConfig.address = bind;
@@ -229,7 +232,7 @@ int main(int argc, char** argv) {
   relayConfig.chatPort = chatPort;
   relayConfig.relayAppId = settings.relayAppId;
   relayConfig.chatAppId = settings.chatAppId;
-  if (!relay.start(relayConfig, &backend, &chatHistory, &error)) return fail("the relay did not start: " + error);
+  if (!relay.start(relayConfig, &backend, &chatHistory, &chatDirectory, &error)) return fail("the relay did not start: " + error);
   ports.insert("nameServer", relay.nameServerPort());
   ports.insert("matchmaking", relay.matchmakingPort());
   ports.insert("roomServer", relay.roomServerPort());
