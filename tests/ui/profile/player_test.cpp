@@ -384,8 +384,7 @@ TEST_F(Profile, LogoutClearsWhatTheHomeMenuClearsAndReports) {
 TEST_F(Profile, FriendsInboxAndBoardsOpenThroughTheirSlots) {
   signIn();
   QQuickItem* g = openProfile("ME", true);
-  // The inbox and the friends list open inside the profile, the boards beside it (a row's
-  // profile takes the profile's slot).
+  // The inbox and the friends list open inside the profile.
   tapNamed("inbox", g);
   ASSERT_NE(inbox::group(), nullptr);
   EXPECT_EQ(inbox::group()->parentItem(), g);
@@ -394,12 +393,7 @@ TEST_F(Profile, FriendsInboxAndBoardsOpenThroughTheirSlots) {
   ASSERT_NE(friendList::group(), nullptr);
   EXPECT_EQ(friendList::group()->parentItem(), g);
   friendList::remove();
-  tapNamed("leaderboards", g);
-  ASSERT_NE(hiscore::group(), nullptr);
-  EXPECT_EQ(hiscore::group()->parentItem(), g->parentItem());
-  hiscore::remove();
   popupTest::flushDeletes();
-  EXPECT_NE(player::group(), nullptr);
   EXPECT_TRUE(actions.isEmpty());
   // The friends list reports a player: the profile closes, then reports the search.
   player::OnAction report;
@@ -418,6 +412,21 @@ TEST_F(Profile, FriendsInboxAndBoardsOpenThroughTheirSlots) {
   ASSERT_EQ(actions.size(), 1);
   EXPECT_EQ(actions[0].action, "search");
   EXPECT_EQ(actions[0].argument.toString(), "P9");
+
+  // The boards take the profile's place in its view (a row's profile needs the profile's
+  // slot): the profile closes with nothing to report, then they open.
+  actions.clear();
+  g = openProfile("ME", true);
+  QQuickItem* opener = g->parentItem();
+  tapNamed("leaderboards", g);
+  popupTest::flushDeletes();
+  EXPECT_EQ(player::group(), nullptr);
+  ASSERT_EQ(actions.size(), 1);
+  EXPECT_EQ(actions[0].action, "");
+  ASSERT_NE(hiscore::group(), nullptr);
+  EXPECT_EQ(hiscore::group()->parentItem(), opener);
+  hiscore::remove();
+  popupTest::flushDeletes();
 }
 
 TEST_F(Profile, OtherPlayersTextsAreDrawnAsPlainText) {

@@ -79,9 +79,7 @@ Links Links::defaults() {
   Links l;
   l.openFriendList = [](QQuickItem* view, OnAction onReport) { friendList::show(view, std::move(onReport)); };
   l.openInbox = [](QQuickItem* view) { inbox::show(view, [] {}); };
-  // Beside the profile rather than inside it: a row's profile takes the one profile slot,
-  // which would close the boards with the own profile.
-  l.openLeaderboards = [](QQuickItem* view) { hiscore::show(view ? view->parentItem() : nullptr, {}, {}); };
+  l.openLeaderboards = [](QQuickItem* view) { hiscore::show(view, {}, {}); };
   l.setActorAvatar = [](int avatar) {
     // Actor properties travel with the next create or join; inside a room they wait.
     corvane::RoomClient& rc = corvane::client::instance();
@@ -350,7 +348,11 @@ void PlayerController::buttonReleased(const QString& name, qreal sx, qreal sy, q
     openFriendList();
   } else if (own_ && name == QLatin1String("leaderboards")) {
     sfx::play(QStringLiteral("button"));
-    links().openLeaderboards(instance());
+    // The boards take the profile's place in its opener's view: a row's profile needs the one
+    // profile slot, and the opener hears that the profile closed.
+    QQuickItem* view = instance()->parentItem();
+    finish({});
+    links().openLeaderboards(view);
   } else if (name == QLatin1String("addFriend") && friendArea() == QLatin1String("add")) {
     sfx::play(QStringLiteral("button"));
     befriend();

@@ -45,7 +45,7 @@ struct Links {
   std::function<void(QQuickItem* view, OnAction onReport)> openFriendList;
   // The news inbox.
   std::function<void(QQuickItem* view)> openInbox;
-  // The leaderboards.
+  // The leaderboards, opened in the view the profile was in once the profile has closed.
   std::function<void(QQuickItem* view)> openLeaderboards;
   // A saved avatar for the player's next room (the actor property "avatar").
   std::function<void(int avatar)> setActorAvatar;
