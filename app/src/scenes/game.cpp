@@ -1125,6 +1125,8 @@ void TableScene::alert(const QString& title, const QString& text, QStringList bu
                        [self = QPointer<TableScene>(this)](std::optional<QString> label) {
                          if (self) self->alertButton(label.value_or(QString()));
                        });
+    // Above the scene's own panels: a refused join is told while the waiting room still shows.
+    if (QQuickItem* box = alertMessage::group()) box->setZ(100);
   }
   touch();
 }
