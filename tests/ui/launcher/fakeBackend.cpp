@@ -26,6 +26,7 @@ FakeBackend::FakeBackend() {
     requests << Request{op, body};
     QString key = op;
     if (op == QLatin1String("ExecuteFunction")) key = "fn:" + body.value("FunctionName").toString();
+    key = boardKey(key, body);
     const auto it = answers_.constFind(key);
     if (it == answers_.constEnd()) {
       return QHttpServerResponse(errorEnvelope(1010, {}), QHttpServerResponder::StatusCode::NotFound);
@@ -58,6 +59,17 @@ void FakeBackend::function(const QString& name, const std::optional<QJsonObject>
 void FakeBackend::functionFails(const QString& name, int code) { answers_["fn:" + name] = {400, errorEnvelope(code, {})}; }
 
 void FakeBackend::deletion(const QJsonObject& reply, int status) { answers_["account/delete"] = {status, reply}; }
+
+// Boards answer by statistic when the test scripted that statistic's board.
+QString FakeBackend::boardKey(const QString& key, const QJsonObject& body) const {
+  if (key != QLatin1String("GetLeaderboard") && key != QLatin1String("GetLeaderboardAroundPlayer")) return key;
+  const QString byName = key + ":" + body.value("StatisticName").toString();
+  return answers_.contains(byName) ? byName : key;
+}
+
+void FakeBackend::board(const QString& op, const QString& statistic, const QJsonObject& data) {
+  answers_[op + ":" + statistic] = {200, okEnvelope(data)};
+}
 
 int FakeBackend::count(const QString& op) const { return int(of(op).size()); }
 
