@@ -16,6 +16,7 @@
 #include "src/popup/alertMessage.h"
 #include "src/popup/gameModes.h"
 #include "src/popup/pickerScroll.h"
+#include "src/popup/social/hiscore.h"
 #include "src/popup/kit/spriteImages.h"
 #include "src/popup/profile/player.h"
 #include "src/popup/settings.h"
@@ -179,7 +180,7 @@ HomeLinks HomeLinks::withClients(RoomClient& roomClient, ChatServiceClient& chat
   l.openClanCreate = [](QQuickItem*, std::function<void(std::optional<QString>)>) {
     homeStandIn::record(QStringLiteral("openClanCreate"));
   };
-  l.openLeaderboards = [](QQuickItem*, std::function<void()>) { homeStandIn::record(QStringLiteral("openLeaderboards")); };
+  l.openLeaderboards = [](QQuickItem* view, std::function<void()> onClose) { hiscore::show(view, {}, std::move(onClose)); };
   l.openChangeChat = [](QQuickItem* view, const QStringList& channels, std::function<void(std::optional<QString>)> onPick) {
     pickerScroll::show(view, QStringLiteral("Change Chat"), channels, std::move(onPick));
   };

@@ -6,6 +6,7 @@
 #include "src/popup/createGame.h"
 #include "src/popup/gameModes.h"
 #include "src/popup/profile/player.h"
+#include "src/popup/social/hiscore.h"
 #include "src/com/saveTable.h"
 #include "src/scenes/game.h"
 #include "src/scenes/home/standIn.h"
@@ -681,6 +682,24 @@ TEST_F(HomeFixture, TheProfileOpensInHomesViewAndTheClanScreensThroughRecordedSt
   for (const auto& call : homeStandIn::calls()) openers << call.opener;
   EXPECT_EQ(openers, (QStringList{"openClanSearch", "openClanHome", "openClanCreate"}));
   EXPECT_EQ(homeStandIn::calls()[1].arguments, (QVariantList{"Owls", 1}));
+}
+
+TEST_F(HomeFixture, TheTopPlayersCardOpensTheLeaderboardsInHomesView) {
+  HomeScene::links().openLeaderboards = corvane::HomeLinks::defaults().openLeaderboards;
+  signIn("Ana", 42, {}, 0);
+  HomeScene* home = enterHome();
+  ASSERT_NE(home, nullptr);
+  bool closed = false;
+  HomeScene::links().openLeaderboards(view(), [&] { closed = true; });
+  QQuickItem* boards = hiscore::group();
+  ASSERT_NE(boards, nullptr);
+  EXPECT_TRUE(view()->isAncestorOf(boards));
+  popupTest::finishEntrance(boards);
+  EXPECT_TRUE(h->texts(boards).contains("Highscores"));
+  // No services here: the board's request fails and the boards say so.
+  EXPECT_TRUE(h->waitFor([&] { return h->texts(boards).contains("No Highscores Found"); }, 5000));
+  h->tap(h->find("closeBtn", boards));
+  EXPECT_TRUE(closed);
 }
 
 TEST_F(HomeFixture, CreateGameOpensInHomesViewAndItsSubmitLeavesForTheTable) {
