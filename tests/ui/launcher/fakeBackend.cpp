@@ -26,12 +26,18 @@ FakeBackend::FakeBackend() {
     requests << Request{op, body};
     QString key = op;
     if (op == QLatin1String("ExecuteFunction")) key = "fn:" + body.value("FunctionName").toString();
+    if (const auto h = handlers_.constFind(key); h != handlers_.constEnd()) {
+      QJsonObject data{{"FunctionName", body.value("FunctionName")}};
+      if (const auto result = (*h)(body.value("FunctionParameter").toObject())) data.insert("FunctionResult", *result);
+      return QHttpServerResponse(okEnvelope(data));
+    }
     const auto it = answers_.constFind(key);
     if (it == answers_.constEnd()) {
       return QHttpServerResponse(errorEnvelope(1010, {}), QHttpServerResponder::StatusCode::NotFound);
     }
     return QHttpServerResponse(it->envelope, QHttpServerResponder::StatusCode(it->status));
   };
+  groupRoutes();
   server_.route("/api/account/delete", [handle](const QHttpServerRequest& req) { return handle("account/delete", req); });
   server_.route("/api/<arg>", [handle](const QString& op, const QHttpServerRequest& req) { return handle(op, req); });
   port_ = server_.listen(QHostAddress::LocalHost, 0);
@@ -50,12 +56,18 @@ void FakeBackend::fail(const QString& op, int code, const QJsonObject& details) 
 }
 
 void FakeBackend::function(const QString& name, const std::optional<QJsonObject>& result) {
+  handlers_.remove("fn:" + name);
   QJsonObject data{{"FunctionName", name}};
   if (result) data.insert("FunctionResult", *result);
   answers_["fn:" + name] = {200, okEnvelope(data)};
 }
 
-void FakeBackend::functionFails(const QString& name, int code) { answers_["fn:" + name] = {400, errorEnvelope(code, {})}; }
+void FakeBackend::functionFails(const QString& name, int code) {
+  handlers_.remove("fn:" + name);
+  answers_["fn:" + name] = {400, errorEnvelope(code, {})};
+}
+
+void FakeBackend::functionHandler(const QString& name, FunctionHandler handler) { handlers_["fn:" + name] = std::move(handler); }
 
 void FakeBackend::deletion(const QJsonObject& reply, int status) { answers_["account/delete"] = {status, reply}; }
 
