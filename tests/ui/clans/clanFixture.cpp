@@ -1,7 +1,8 @@
 #include "clanFixture.h"
 
+#include "clanTouch.h"
+
 #include <QCoreApplication>
-#include <algorithm>
 #include <QJsonArray>
 
 #include "platform/backend/backendClient.h"
@@ -81,72 +82,13 @@ bool ClanFixture::waitRequests(const QString& op, int n) {
   return got;
 }
 
-QStringList ClanFixture::alertTexts() {
-  QQuickItem* g = alertMessage::group();
-  return g ? h->texts(g) : QStringList{};
-}
-
-void ClanFixture::pressAlert(int which) {
-  QQuickItem* g = alertMessage::group();
-  ASSERT_NE(g, nullptr);
-  popupTest::finishEntrance(g);
-  tap(which == 0 ? QStringLiteral("closeBtn") : QStringLiteral("pill%1").arg(which), g);
-}
-
-void ClanFixture::reveal(QQuickItem* item) {
-  // Positioners lay out their children when they are polished: before the next frame, an
-  // item that just came into view may not stand where it will be drawn.
-  QList<QQuickItem*> chain;
-  for (QQuickItem* p = item; p; p = p->parentItem()) chain.prepend(p);
-  for (QQuickItem* p : chain) p->ensurePolished();
-  for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
-    if (!p->inherits("QQuickFlickable")) continue;
-    auto* content = p->property("contentItem").value<QQuickItem*>();
-    if (!content) continue;
-    const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
-    const qreal top = p->property("contentY").toReal();
-    if (y >= top && y + item->height() <= top + p->height()) continue;
-    const qreal origin = p->property("originY").toReal() - p->property("topMargin").toReal();
-    const qreal end = p->property("originY").toReal() + p->property("contentHeight").toReal() +
-                      p->property("bottomMargin").toReal() - p->height();
-    p->setProperty("contentY", std::clamp(y - 20, origin, std::max(origin, end)));
-    QCoreApplication::processEvents();
-  }
-}
-
-void ClanFixture::tap(const QString& name, QQuickItem* from) {
-  QQuickItem* item = h->find(name, from);
-  if (!item) h->waitFor([&] { return (item = h->find(name, from)) != nullptr; }, 2000);
-  ASSERT_NE(item, nullptr) << qPrintable(name);
-  ASSERT_TRUE(item->isVisible()) << qPrintable(name);
-  reveal(item);
-  h->tap(item);
-}
-
-bool ClanFixture::imagesReady(QQuickItem* from) {
-  return h->waitFor([&] {
-    std::function<bool(QQuickItem*)> ready = [&](QQuickItem* i) {
-      if (i->isVisible() && i->inherits("QQuickImage") && i->property("status").toInt() == 2) return false;  // Loading
-      for (QQuickItem* c : i->childItems())
-        if (!ready(c)) return false;
-      return true;
-    };
-    return ready(from ? from : h->view());
-  });
-}
-
+QStringList ClanFixture::alertTexts() { return clanTouch::alertTexts(*h); }
+void ClanFixture::pressAlert(int which) { clanTouch::pressAlert(*h, which); }
+void ClanFixture::tap(const QString& name, QQuickItem* from) { clanTouch::tap(*h, name, from); }
+void ClanFixture::drag(const QString& name, QQuickItem* from, QPointF by) { clanTouch::drag(*h, name, from, by); }
 void ClanFixture::shot(const QString& name, QQuickItem* from) {
-  imagesReady(from);
+  clanTouch::imagesReady(*h, from);
   h->screenshot(name);
-}
-
-void ClanFixture::drag(const QString& name, QQuickItem* from, QPointF by) {
-  QQuickItem* item = h->find(name, from);
-  if (!item) h->waitFor([&] { return (item = h->find(name, from)) != nullptr; }, 2000);
-  ASSERT_NE(item, nullptr) << qPrintable(name);
-  reveal(item);
-  const QPointF start = popupTest::centreOf(item);
-  popupTest::drag(*h, start, start + by);
 }
 
 QJsonObject details(const QString& status, int score, const QJsonArray& tags, int frame, int iconFrame, int sprite,

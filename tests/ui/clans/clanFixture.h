@@ -42,9 +42,7 @@ class ClanFixture : public ::testing::Test {
   void pressAlert(int which);
   // Taps the named item (waiting for it to be made), scrolling its lists to show it first.
   void tap(const QString& objectName, QQuickItem* from);
-  void reveal(QQuickItem* item);
-  // Waits until no image under `from` is still loading; then a screenshot.
-  bool imagesReady(QQuickItem* from = nullptr);
+  // A screenshot once no image is still loading.
   void shot(const QString& name, QQuickItem* from = nullptr);
   // A touch from the centre of the item moved by (dx, dy) before it ends.
   void drag(const QString& objectName, QQuickItem* from, QPointF by);

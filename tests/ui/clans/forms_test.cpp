@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "clanFixture.h"
+#include "clanTouch.h"
 #include "src/appState.h"
 #include "src/popup/alertMessage.h"
 #include "src/popup/clan/clanCreate.h"
@@ -34,13 +35,7 @@ class ClanForms : public ClanFixture {
     return clanEdit::group();
   }
   clanForm::FormController* form(QQuickItem* g) { return g->findChild<clanForm::FormController*>(); }
-  void type(QQuickItem* g, const QString& field, const QString& text) {
-    QQuickItem* input = h->find(field + "Input", g);
-    ASSERT_NE(input, nullptr) << qPrintable(field);
-    input->setProperty("text", text);
-    QMetaObject::invokeMethod(input, "textEdited");
-    QCoreApplication::processEvents();
-  }
+  void type(QQuickItem* g, const QString& field, const QString& text) { clanTouch::type(*h, g, field, text); }
   // Opens the tag picker of a slot; the texts it offers (the picker stays open).
   QStringList offered(QQuickItem* g, int slot) {
     tap(QStringLiteral("tag%1").arg(slot), g);
