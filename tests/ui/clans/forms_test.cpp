@@ -104,6 +104,14 @@ TEST_F(ClanForms, ANewCreateFormStartsPlainAndEachSlotOffersNineTags) {
   EXPECT_EQ(c->banner(), 1);
   EXPECT_EQ(c->shieldFrame(), 1);
   shot("clanCreateForm");
+  for (const Screen& sc : kScreens) {
+    resize(sc.width, sc.height);
+    openCreate();
+    shot(QStringLiteral("clanCreateForm-%1").arg(sc.name));
+  }
+  resize(640, 960);
+  g = openCreate();
+  c = form(g);
 
   const QStringList nine{"Friendly", "Serious", "Chill", "All Ages", "Mature", "Competitive", "Tournament", "Beginner", "Hardcore"};
   for (int slot = 0; slot < 3; ++slot) {

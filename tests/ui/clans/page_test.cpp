@@ -395,6 +395,36 @@ TEST_F(ClanPage, LoadErrorsReportSearchLeaveOrBanned) {
   }
 }
 
+TEST_F(ClanPage, LongDescriptionsAndTagsAreCutAtWholeCharacters) {
+  struct Case {
+    const char* name;
+    QString description, shown;
+    QString tag, label;
+  };
+  const QString d128(128, 'd');
+  const Case cases[] = {
+      {"128 bytes, 12 bytes", d128, d128, "Twelve bytes", "Twelve bytes"},
+      {"129 bytes, 13 bytes", d128 + "e", d128 + "...", "Thirteen byte", "Thirteen byt..."},
+      {"a character of two bytes across 128", QString(127, 'd') + QString::fromUtf8("\xc3\xa9"), QString(127, 'd') + "...",
+       "<i>tag</i>", "<i>tag</i>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QJsonObject d = details();
+    d.insert("description", c.description);
+    d.insert("tag", QJsonArray{c.tag});
+    openClan(pageResult("Night Owls", "G7", d, members(1), false));
+    QQuickItem* g = open();
+    ASSERT_TRUE(drawn());
+    const QStringList texts = h->texts(g);
+    EXPECT_TRUE(texts.contains(c.shown));
+    EXPECT_TRUE(texts.contains(c.label));
+    EXPECT_EQ(h->find("description", g)->property("textFormat").toInt(), int(Qt::PlainText));
+    clanHome::remove();
+    popupTest::flushDeletes();
+  }
+}
+
 TEST_F(ClanPage, WhileLoadingSearchAndATapOutsideWorkAndALateReplyIsDropped) {
   openClan(pageResult("Night Owls", "G7", details(), members(2), false));
   QQuickItem* g = open();

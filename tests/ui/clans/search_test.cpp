@@ -110,6 +110,15 @@ TEST_F(ClanDirectory, OpensWithEveryClanAndPagesWithTheRowsOnShow) {
   for (const char* t : {"Clan Search", "Showing All Clans", "Status: All", "Clan 1", "Description of clan 1"})
     EXPECT_TRUE(texts.contains(t)) << t;
   shot("clanSearchFilled");
+  for (const Screen& sc : kScreens) {
+    resize(sc.width, sc.height);
+    open();
+    ASSERT_TRUE(h->waitFor([&] { return ctl()->rowCount() == 10; }));
+    shot(QStringLiteral("clanSearchFilled-%1").arg(sc.name));
+  }
+  resize(640, 960);
+  g = open();
+  ASSERT_TRUE(h->waitFor([&] { return ctl()->rowCount() == 10; }));
 
   QStringList firstTen;
   for (int i = 1; i <= 10; ++i) firstTen << QStringLiteral("G%1").arg(i);
@@ -117,12 +126,12 @@ TEST_F(ClanDirectory, OpensWithEveryClanAndPagesWithTheRowsOnShow) {
   list->setProperty("contentY", list->property("contentHeight").toReal());
   QCoreApplication::processEvents();
   tap("loadMore", g);
-  ASSERT_TRUE(waitRequests("groups", 2));
+  ASSERT_TRUE(h->waitFor([&] { return ctl()->rowCount() == 20; }));
   EXPECT_EQ(lastBody(), (QJsonObject{{"status", "All"}, {"visitedGroups", QJsonArray::fromStringList(firstTen)}}));
   EXPECT_EQ(ctl()->rowCount(), 20);
   EXPECT_TRUE(ctl()->loadMoreVisible());
   ctl()->loadMorePressed();
-  ASSERT_TRUE(waitRequests("groups", 3));
+  ASSERT_TRUE(h->waitFor([&] { return ctl()->rowCount() == 25; }));
   EXPECT_EQ(lastBody().value("visitedGroups").toArray().size(), 20);
   EXPECT_EQ(ctl()->rowCount(), 25);
   EXPECT_FALSE(ctl()->loadMoreVisible());
