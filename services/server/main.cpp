@@ -148,6 +148,8 @@ int main(int argc, char** argv) {
       {"reason", "admin ban: the reason shown to the player.", "text"},
       {"until", "admin ban: the end of the ban (ISO 8601).", "time"},
   });
+  Backend::addOptions(parser);
+  HttpFront::addOptions(parser);
   parser.addPositionalArgument("admin", "Operator command (see above).", "[admin ...]");
   parser.process(app);
 
@@ -167,6 +169,7 @@ int main(int argc, char** argv) {
   Backend::Options options;
   options.dataDir = dataDir;
   options.badWordsPath = parser.value("badwords");
+  if (!Backend::readOptions(parser, &options, &error)) return fail(error);
   Backend backend(store, settings, options);
 
   const QStringList args = parser.positionalArguments();
@@ -201,6 +204,10 @@ int main(int argc, char** argv) {
   HttpFront backendFront([&](const Request& r) { return backend.route(r); }, readConnections > 0 ? &reads : nullptr,
                          [&](const DeferredRead& read) { return backend.settle(read); });
   HttpFront functionsFront([&](const Request& r) { return functions.handle(r); });
+  HttpFront::Limits httpLimits;
+  if (!HttpFront::readOptions(parser, &httpLimits, &error)) return fail(error);
+  backendFront.setLimits(httpLimits);
+  functionsFront.setLimits(httpLimits);
   const quint16 backendBound = backendFront.listen(bind, backendPort);
   if (!backendBound) return fail(QStringLiteral("cannot listen on %1:%2").arg(bind.toString()).arg(backendPort));
   const quint16 functionsBound = functionsFront.listen(bind, functionsPort);
@@ -213,6 +220,9 @@ int main(int argc, char** argv) {
   QJsonObject ports{{"backend", backendBound}, {"functions", functionsBound}};
   corvane::store::ChatHistoryStore chatHistory(store);
 #ifdef CORVANE_WITH_RELAY
+  // Chat history is written on a connection and thread of its own: no publish waits on a commit here.
+  if (!chatHistory.startWriter(dataDir, databaseUrl, &error)) return fail("cannot open the chat history's connection: " + error);
+  corvane::store::ChatDirectoryStore chatDirectory(store, &Backend::clanNameKey);
   corvane::relay::RelayServer relay;
   RelayConfig relayConfig;
   relayConfig.address = bind;
@@ -222,7 +232,7 @@ int main(int argc, char** argv) {
   relayConfig.chatPort = chatPort;
   relayConfig.relayAppId = settings.relayAppId;
   relayConfig.chatAppId = settings.chatAppId;
-  if (!relay.start(relayConfig, &backend, &chatHistory, &error)) return fail("the relay did not start: " + error);
+  if (!relay.start(relayConfig, &backend, &chatHistory, &chatDirectory, &error)) return fail("the relay did not start: " + error);
   ports.insert("nameServer", relay.nameServerPort());
   ports.insert("matchmaking", relay.matchmakingPort());
   ports.insert("roomServer", relay.roomServerPort());

@@ -140,11 +140,6 @@ void GameoverController::closePressed() {
   });
 }
 
-QRectF GameoverController::avatarRect(int avatar) const {
-  const QRectF r = popupKit::sheetFrame(QStringLiteral("sprites/avatars"), avatar);
-  return r.isNull() ? popupKit::sheetFrame(QStringLiteral("sprites/avatars"), 1) : r;
-}
-
 QRectF GameoverController::tapOutsideArea() const {
   const auto& a = corvane::AppState::instance();
   return popupKit::centredRect(QPointF(a.hW(), a.hH()), 580, 720);

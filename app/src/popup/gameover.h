@@ -72,7 +72,6 @@ class GameoverController : public popupKit::PopupController {
   // A row tapped: true when the row's avatar spins (no profile to open offline).
   Q_INVOKABLE bool rowTapped(int index);
   Q_INVOKABLE void closePressed();
-  Q_INVOKABLE QRectF avatarRect(int avatar) const;
 
  signals:
   void sheetShownChanged();

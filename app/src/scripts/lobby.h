@@ -48,6 +48,8 @@ class Lobby : public QObject {
   QString ownId;  // the stored backend id
 
   void show(int maxPlayers = 0, const QVariantMap& customGameProperties = {});
+  // The rule lines from a room's custom properties (the joined room's on a joining device).
+  void showRules(const QVariantMap& customGameProperties);
   void update(const std::vector<LobbySeat>& seats, int maxPlayers, bool kickToWin, bool autoTimerOn,
               const QVariant& minScore, bool host, const QString& userId, const QVariant& gamePointsValue);
   void stopChanges();
