@@ -37,7 +37,7 @@ class FakeBackend {
   using FunctionHandler = std::function<std::optional<QJsonObject>(const QJsonObject& parameter)>;
   void functionHandler(const QString& name, FunctionHandler handler);
 
-  // --- the clan routes of the HTTP functions (fakeBackendGroups.cpp) ---
+  // --- the clan routes of the HTTP functions ---
   // Operations "groups", "groups/create", "groups/edit", "groups/join", "groups/leave",
   // "groups/remove", "groups/promote": the reply object the handler gives for the body,
   // with this HTTP status; nothing: an empty body.
