@@ -31,6 +31,7 @@ FakeBackend::FakeBackend() {
       if (const auto result = (*h)(body.value("FunctionParameter").toObject())) data.insert("FunctionResult", *result);
       return QHttpServerResponse(okEnvelope(data));
     }
+    key = boardKey(key, body);
     const auto it = answers_.constFind(key);
     if (it == answers_.constEnd()) {
       return QHttpServerResponse(errorEnvelope(1010, {}), QHttpServerResponder::StatusCode::NotFound);
@@ -70,6 +71,17 @@ void FakeBackend::functionFails(const QString& name, int code) {
 void FakeBackend::functionHandler(const QString& name, FunctionHandler handler) { handlers_["fn:" + name] = std::move(handler); }
 
 void FakeBackend::deletion(const QJsonObject& reply, int status) { answers_["account/delete"] = {status, reply}; }
+
+// Boards answer by statistic when the test scripted that statistic's board.
+QString FakeBackend::boardKey(const QString& key, const QJsonObject& body) const {
+  if (key != QLatin1String("GetLeaderboard") && key != QLatin1String("GetLeaderboardAroundPlayer")) return key;
+  const QString byName = key + ":" + body.value("StatisticName").toString();
+  return answers_.contains(byName) ? byName : key;
+}
+
+void FakeBackend::board(const QString& op, const QString& statistic, const QJsonObject& data) {
+  answers_[op + ":" + statistic] = {200, okEnvelope(data)};
+}
 
 int FakeBackend::count(const QString& op) const { return int(of(op).size()); }
 

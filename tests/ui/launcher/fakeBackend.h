@@ -30,6 +30,9 @@ class FakeBackend {
   // A server function's result (nothing: a reply without a function result).
   void function(const QString& name, const std::optional<QJsonObject>& result);
   void functionFails(const QString& name, int errorCode);
+  // The reply data of a leaderboard operation ("GetLeaderboard" or
+  // "GetLeaderboardAroundPlayer") for one statistic; others take the operation's answer.
+  void board(const QString& operation, const QString& statistic, const QJsonObject& data);
   // The account-deletion function's reply object.
   void deletion(const QJsonObject& reply, int httpStatus = 200);
   // A server function whose result is worked out from the call's FunctionParameter
@@ -56,6 +59,7 @@ class FakeBackend {
     int status = 200;
     QJsonObject envelope;
   };
+  QString boardKey(const QString& key, const QJsonObject& body) const;
   void groupRoutes();
   QHttpServer server_;
   quint16 port_ = 0;

@@ -36,8 +36,8 @@ void show(QQuickItem* view, const QString& playerId, bool own, OnAction onAction
 void remove();
 QQuickItem* group();
 
-// What the profile popups reach outside themselves. Screens of later work (the friends
-// list, the news inbox) open through slots whose defaults are recorded stand-ins.
+// What the profile popups reach outside themselves; the own face's screens open through
+// slots, so that tests can put recorders in their place.
 struct Links {
   // The backend client of the profile popups; null: the app's one client.
   backend::BackendClient* backend = nullptr;
@@ -45,6 +45,8 @@ struct Links {
   std::function<void(QQuickItem* view, OnAction onReport)> openFriendList;
   // The news inbox.
   std::function<void(QQuickItem* view)> openInbox;
+  // The leaderboards, opened in the view the profile was in once the profile has closed.
+  std::function<void(QQuickItem* view)> openLeaderboards;
   // A saved avatar for the player's next room (the actor property "avatar").
   std::function<void(int avatar)> setActorAvatar;
   static Links defaults();
@@ -54,9 +56,6 @@ void setLinks(Links links);
 const Links& links();
 // The profile popups' backend client, its title id set.
 backend::BackendClient& backendClient();
-// The stand-ins' log: what was asked of screens not built yet ("friendList", "inbox").
-QStringList standInCalls();
-void clearStandInCalls();
 
 // --- the record, read for drawing ---
 // Texts from other players are capped at these sizes (bytes of UTF-8) before drawing.
@@ -139,7 +138,7 @@ class PlayerController : public popupKit::PopupController {
   Q_INVOKABLE void closePressed();
   Q_INVOKABLE void settingsPressed();
   Q_INVOKABLE void pictureReleased(qreal sx, qreal sy, qreal ex, qreal ey, bool inside);
-  // A button inside the scrolling content ("addFriend", "inbox", "friends").
+  // A button inside the scrolling content ("addFriend", "inbox", "friends", "leaderboards").
   Q_INVOKABLE void buttonReleased(const QString& name, qreal sx, qreal sy, qreal ex, qreal ey, bool inside);
   // A choice of the settings list, as if picked there.
   void choose(const QString& option);
