@@ -18,6 +18,7 @@
 #include "src/popup/clan/clanTagPicker.h"
 #include "src/popup/frame.h"
 #include "src/popup/pickerScroll.h"
+#include "src/popup/profile/player.h"
 #include "src/popup/textEntry.h"
 #include "src/scenes/sceneManager.h"
 
@@ -50,7 +51,7 @@ void ClanFixture::SetUp() {
 void ClanFixture::TearDown() {
   clan::setLinks({});
   for (auto remove : {clanHome::remove, clanSearch::remove, clanCreate::remove, clanEdit::remove, clanFrame::remove,
-                      clanIcon::remove, clanTagPicker::remove, frame::remove, pickerScroll::remove, textEntry::remove,
+                      clanIcon::remove, clanTagPicker::remove, frame::remove, player::remove, pickerScroll::remove, textEntry::remove,
                       alertMessage::remove})
     remove();
   popupTest::flushDeletes();

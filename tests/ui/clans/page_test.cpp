@@ -9,6 +9,7 @@
 #include "src/popup/alertMessage.h"
 #include "src/popup/clan/clanEdit.h"
 #include "src/popup/clan/clanHome.h"
+#include "src/popup/profile/player.h"
 
 using namespace clanTest;
 using corvane::AppState;
@@ -121,12 +122,23 @@ TEST_F(ClanPage, AMemberSeesOnlineMembersFirstFromOneLookupAndTheFirstTwentyProf
   g = open();
   ASSERT_TRUE(drawn());
   tap("member1", g);
-  EXPECT_TRUE(clan::standInCalls().isEmpty());
+  EXPECT_EQ(player::group(), nullptr) << "the own row takes no taps";
+  backend->function("GetPlayerInfoAndRelations", QJsonObject{{"data", QJsonObject{{"created", "2026-01-02T03:04:05Z"},
+                                                                                  {"displayName", "Name2"}}}});
+  const int asks = backend->count("ExecuteFunction");
   tap("member0", g);
-  EXPECT_EQ(clan::standInCalls(), QStringList{"openPlayerProfile B3"});
+  QQuickItem* profile = player::group();
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->parentItem(), g) << "the profile goes with the page";
+  ASSERT_TRUE(waitRequests("ExecuteFunction", asks + 1));
+  const QJsonObject asked = backend->of("ExecuteFunction").last().body;
+  EXPECT_EQ(asked.value("FunctionName").toString(), "GetPlayerInfoAndRelations");
+  EXPECT_EQ(asked.value("FunctionParameter").toObject().value("targetBackendId").toString(), "B3");
+  player::remove();
+  popupTest::flushDeletes();
   // The inbox button hides the badge until the page is loaded again.
   tap("inboxBtn", g);
-  EXPECT_EQ(clan::standInCalls().last(), "openClanInbox Night Owls");
+  EXPECT_EQ(clan::standInCalls(), QStringList{"openClanInbox Night Owls"});
   EXPECT_EQ(ctl()->badge(), 0);
   EXPECT_FALSE(h->find("badge", g)->isVisible());
   EXPECT_TRUE(reports.got.isEmpty());

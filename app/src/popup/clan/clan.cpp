@@ -10,6 +10,7 @@
 #include "src/com/saveTable.h"
 #include "src/popup/kit/popupKit.h"
 #include "src/popup/kit/spriteImages.h"
+#include "src/popup/profile/player.h"
 #include "src/scripts/client.h"
 #include "src/scripts/helper.h"
 
@@ -235,7 +236,7 @@ Links Links::defaults() {
   l.queryPresence = [](const QStringList& ids, PresenceReply reply) {
     presenceThrough(corvane::client::instance())(ids, std::move(reply));
   };
-  l.openPlayerProfile = [](QQuickItem*, const QString& id) { record(QStringLiteral("openPlayerProfile ") + id); };
+  l.openPlayerProfile = [](QQuickItem* view, const QString& id) { player::show(view, id, false, {}); };
   l.openClanInbox = [](QQuickItem*, const ClanView& c, bool isAdmin) {
     record(QStringLiteral("openClanInbox %1%2").arg(c.name, isAdmin ? QStringLiteral(" leader") : QString()));
   };

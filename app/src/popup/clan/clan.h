@@ -2,7 +2,7 @@
 // What the clan screens share: a clan's settings and page record as read from the wire
 // (every number clamped to its range, every text capped), the look of tags and required
 // scores, the player's own-clan record, the note read markers, and the links to what lies
-// outside the clan screens (the backend client, the presence lookup, the profile popup and
+// outside the clan screens (the backend client, the presence lookup, the profile popup, and
 // the screens of the leader tools and notes, which are recorded stand-ins until they land).
 #include <QColor>
 #include <QJsonArray>
@@ -132,7 +132,7 @@ struct Links {
   // The room client's presence lookup. The app has one slot for its answer; this fills it
   // just before it asks.
   std::function<void(const QStringList& backendIds, PresenceReply reply)> queryPresence;
-  // Another player's profile popup.
+  // Another player's profile popup (the profile popup's other face).
   std::function<void(QQuickItem* view, const QString& backendId)> openPlayerProfile;
   // The clan's notes inbox.
   std::function<void(QQuickItem* view, const ClanView& clan, bool isAdmin)> openClanInbox;
