@@ -150,6 +150,14 @@ class ClansE2e : public BackendClientTest {
     clanTouch::pressAlert(*h, 1);
     EXPECT_TRUE(runUntil([&] { return !pageReports.got.isEmpty() || alertMessage::group(); }, 15000));
   }
+  // Joins from the visitor's page open on show and, as the home scene does on "joined", notes
+  // the clan and shows its page again; that page.
+  clanHome::PageController* joinAndReopen(const QString& name) {
+    acceptOnPage("joinBtn");
+    EXPECT_EQ(pageReports.got, (QList<clan::Report>{{"joined", name}}));
+    AppState::instance().setClan({{"Name", name}});
+    return page(name);
+  }
   QStringList memberLines(clanHome::PageController* c) {
     QStringList out;
     for (const QVariant& r : c->memberRows()) {
@@ -270,12 +278,8 @@ TEST_F(ClansE2e, ACreatesAClanBFindsItJoinsSeesTheLeaderOnlineAndLeaves) {
   EXPECT_TRUE(p->memberRows().isEmpty());
   EXPECT_TRUE(h->texts(clanHome::group()).contains("Join"));
   EXPECT_TRUE(AppState::instance().clan().isEmpty()) << "a visitor's page leaves _Clan";
-  acceptOnPage("joinBtn");
-  ASSERT_EQ(pageReports.got, (QList<clan::Report>{{"joined", "Night Owls Club"}}));
-
-  // The home scene notes the clan and shows the page again: B is a member, A online and leader.
-  AppState::instance().setClan({{"Name", "Night Owls Club"}});
-  p = page("Night Owls Club");
+  // Joined, B sees the page as a member, with A online and leader.
+  p = joinAndReopen("Night Owls Club");
   ASSERT_TRUE(p->loaded());
   EXPECT_TRUE(p->isMember());
   EXPECT_FALSE(p->isAdmin());
@@ -354,10 +358,7 @@ TEST_F(ClansE2e, TheServicesRefuseWhatTheScreensWouldNotSend) {
   // A member who is not the leader gets no edit on the page; sent straight, the edit is refused.
   use(member);
   page("Quiet Hall");
-  acceptOnPage("joinBtn");
-  ASSERT_EQ(pageReports.got, (QList<clan::Report>{{"joined", "Quiet Hall"}}));
-  AppState::instance().setClan({{"Name", "Quiet Hall"}});
-  p = page("Quiet Hall");
+  p = joinAndReopen("Quiet Hall");
   ASSERT_TRUE(p->isMember());
   EXPECT_FALSE(p->isAdmin());
   EXPECT_NE(h->find("searchBtn", clanHome::group()), nullptr) << "no settings button for a member";
@@ -391,9 +392,9 @@ TEST_F(ClansE2e, TheLastLeaderLeavingHandsTheClanOver) {
   use(a);
   ASSERT_EQ(create("Hand Over"), QString("Hand Over"));
   use(b);
-  clanHome::PageController* p = page("Hand Over");
-  acceptOnPage("joinBtn");
-  ASSERT_EQ(pageReports.got, (QList<clan::Report>{{"joined", "Hand Over"}}));
+  page("Hand Over");
+  clanHome::PageController* p = joinAndReopen("Hand Over");
+  EXPECT_TRUE(p->isMember());
 
   use(a);
   p = page("Hand Over");
@@ -402,7 +403,6 @@ TEST_F(ClansE2e, TheLastLeaderLeavingHandsTheClanOver) {
   ASSERT_EQ(pageReports.got, (QList<clan::Report>{{"leave", {}}}));
 
   use(b);
-  AppState::instance().setClan({{"Name", "Hand Over"}});
   p = page("Hand Over");
   ASSERT_TRUE(p->loaded());
   EXPECT_TRUE(p->isAdmin());

@@ -16,19 +16,20 @@
 
 namespace clan {
 
+namespace {
+// A finite number, or the decimal text of one.
+std::optional<double> numberOf(const QJsonValue& v) {
+  bool ok = v.isDouble();
+  const double d = ok ? v.toDouble() : v.isString() ? v.toString().trimmed().toDouble(&ok) : 0;
+  if (!ok || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+}  // namespace
+
 int wholeIn(const QJsonValue& v, int low, int high, int fallback) {
-  double d = 0;
-  if (v.isDouble()) {
-    d = v.toDouble();
-  } else if (v.isString()) {
-    bool ok = false;
-    d = v.toString().trimmed().toDouble(&ok);
-    if (!ok) return fallback;
-  } else {
-    return fallback;
-  }
-  if (!std::isfinite(d) || d != std::floor(d) || d < low || d > high) return fallback;
-  return int(d);
+  const std::optional<double> d = numberOf(v);
+  if (!d || *d != std::floor(*d) || *d < low || *d > high) return fallback;
+  return int(*d);
 }
 
 std::optional<QString> textOf(const QJsonValue& v, int maxBytes) {
@@ -38,18 +39,9 @@ std::optional<QString> textOf(const QJsonValue& v, int maxBytes) {
 
 namespace {
 std::optional<qint64> scoreOf(const QJsonValue& v) {
-  double d = 0;
-  if (v.isDouble()) {
-    d = v.toDouble();
-  } else if (v.isString()) {
-    bool ok = false;
-    d = v.toString().trimmed().toDouble(&ok);
-    if (!ok) return std::nullopt;
-  } else {
-    return std::nullopt;
-  }
-  if (!std::isfinite(d)) return std::nullopt;
-  return qint64(std::clamp(std::floor(d), 0.0, double(kTopScore)));
+  const std::optional<double> d = numberOf(v);
+  if (!d) return std::nullopt;
+  return qint64(std::clamp(std::floor(*d), 0.0, double(kTopScore)));
 }
 
 QString text(const QJsonObject& o, const char* key, int maxBytes = kNameMaxBytes) {
