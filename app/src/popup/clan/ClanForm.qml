@@ -26,7 +26,7 @@ Item {
     Panel {
         id: panel
         width: 600
-        bodyHeight: 840 - barHeight
+        bodyHeight: root.ctl.panelHeight - barHeight
         x: root.width / 2 - width / 2
         y: root.height / 2 - height / 2
         title: root.ctl.title

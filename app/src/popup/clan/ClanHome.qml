@@ -39,7 +39,8 @@ Item {
             id: body
             objectName: "body"
             anchors.fill: parent
-            topMargin: 16; bottomMargin: 24
+            // Room below the last row, so that it scrolls clear of the ad banner on short screens.
+            topMargin: 16; bottomMargin: 110
             contentWidth: width
             contentHeight: column.height
             flickableDirection: Flickable.VerticalFlick

@@ -23,7 +23,8 @@ Item {
             id: list
             objectName: "list"
             anchors.fill: parent
-            topMargin: 10; bottomMargin: 20
+            // Room below the last row, so that it scrolls clear of the ad banner on short screens.
+            topMargin: 10; bottomMargin: 110
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: root.ctl.rows

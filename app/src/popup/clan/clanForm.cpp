@@ -281,7 +281,7 @@ void FormController::scoreStepped() {
 QRectF FormController::tapOutsideArea() const {
   const QQuickItem* item = instance();
   if (!item) return {};
-  return popupKit::centredRect(QPointF(item->width() / 2, item->height() / 2), 600, 840);
+  return popupKit::centredRect(QPointF(item->width() / 2, item->height() / 2), 600, panelHeight());
 }
 
 void FormController::tappedOutside() {

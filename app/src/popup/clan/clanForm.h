@@ -50,6 +50,7 @@ class FormController : public popupKit::PopupController {
   Q_OBJECT
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(bool hasNameField READ hasNameField CONSTANT)
+  Q_PROPERTY(int panelHeight READ panelHeight CONSTANT)
   Q_PROPERTY(QString descriptionPlaceholder READ descriptionPlaceholder CONSTANT)
   Q_PROPERTY(int banner READ banner NOTIFY lookChanged)
   Q_PROPERTY(int shield READ shield NOTIFY lookChanged)
@@ -69,6 +70,8 @@ class FormController : public popupKit::PopupController {
  public:
   virtual QString title() const = 0;
   virtual bool hasNameField() const = 0;
+  // The panel's height: the edit form has no name field.
+  int panelHeight() const { return hasNameField() ? 840 : 746; }
   virtual QString descriptionPlaceholder() const = 0;
   int banner() const { return banner_; }
   int shield() const { return shield_; }
