@@ -24,60 +24,13 @@
 #include <memory>
 #include <vector>
 
-#include "relay/epollDispatcher.h"
-#include "relay/relayServer.h"
 #include "relay/wire.h"
-#include "tableActors.h"
+#include "relayBench.h"
 
 namespace {
 
 using namespace corvane::bench;
 using corvane::relay::encodeFrame;
-
-const QString kApp = QStringLiteral("8c1d7e52-0b7a-4c6f-9a35-2f6b4e1d9c01");
-const QString kChat = QStringLiteral("8c1d7e52-0b7a-4c6f-9a35-2f6b4e1d9c02");
-
-// The bench's own check: the ticket of a user is "bench-" + its id.
-class BenchAuthority : public corvane::services::SessionAuthority {
- public:
-  std::optional<corvane::services::VerifiedUser> verify(const QString& u, const QString& t) override {
-    if (t != QStringLiteral("bench-") + u) return std::nullopt;
-    return corvane::services::VerifiedUser{u, QString()};
-  }
-};
-
-int serve() {
-  raiseFdLimit();
-  BenchAuthority authority;
-  corvane::services::RelayConfig config;
-  config.nameServerPort = 0;
-  config.relayAppId = kApp;
-  config.chatAppId = kChat;
-  corvane::relay::RelayServer server;
-  QString error;
-  if (!server.start(config, &authority, nullptr, &error)) {
-    fprintf(stderr, "relay: %s\n", qPrintable(error));
-    return 1;
-  }
-  printf("ports %d %d\n", server.matchmakingPort(), server.roomServerPort());
-  fflush(stdout);
-  QTimer report;
-  QObject::connect(&report, &QTimer::timeout, [&] {
-    printf("held %d\n", server.connectionCount());
-    fflush(stdout);
-  });
-  report.start(1000);
-  return QCoreApplication::exec();
-}
-
-QCborMap authFrame(const QString& user) {
-  QCborMap a;
-  a.insert(QStringLiteral("app"), kApp);
-  a.insert(QStringLiteral("ver"), QStringLiteral("1.2"));
-  a.insert(QStringLiteral("user"), user);
-  a.insert(QStringLiteral("ticket"), QStringLiteral("bench-") + user);
-  return a;
-}
 
 // One worker: rooms [first, first + count), four actors each.
 int worker(quint16 roomPort, int first, int count, qint64 startNs, int seconds, const QString& out) {
@@ -124,9 +77,7 @@ int worker(quint16 roomPort, int first, int count, qint64 startNs, int seconds, 
       for (size_t i = 0; i < due.size(); ++i) due[i] = startNs + QRandomGenerator::global()->bounded(500) * 1000000LL;
     }
     if (now > endNs + 500000000LL) {
-      QFile f(out);
-      if (f.open(QIODevice::WriteOnly))
-        f.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(quint32)));
+      writeSamples(out, samples);
       printf("worker %d joined %d samples %zu\n", first, joined, samples.size());
       fflush(stdout);
       QCoreApplication::quit();
@@ -137,51 +88,6 @@ int worker(quint16 roomPort, int first, int count, qint64 startNs, int seconds, 
   });
   tick.start(1);
   return QCoreApplication::exec();
-}
-
-qint64 cpuTicks(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray s = f.readAll();
-  const QList<QByteArray> parts = s.mid(s.lastIndexOf(')') + 2).split(' ');
-  return parts.value(11).toLongLong() + parts.value(12).toLongLong();  // utime + stime
-}
-
-qint64 rssKb(qint64 pid) {
-  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-  return -1;
-}
-
-struct Relay {
-  QProcess proc;
-  quint16 mm = 0, rooms = 0;
-  int held = 0;
-  bool start(const QString& self) {
-    QObject::connect(&proc, &QProcess::readyReadStandardOutput, [this] {
-      while (proc.canReadLine()) {
-        const QList<QByteArray> w = proc.readLine().trimmed().split(' ');
-        if (w.value(0) == "ports") {
-          mm = quint16(w.value(1).toInt());
-          rooms = quint16(w.value(2).toInt());
-        } else if (w.value(0) == "held") {
-          held = w.value(1).toInt();
-        }
-      }
-    });
-    proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    proc.setProcessEnvironment(env);
-    proc.start(self, {QStringLiteral("--serve")});
-    while (rooms == 0 && proc.state() != QProcess::NotRunning) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return rooms != 0;
-  }
-};
-
-void spin(qint64 untilNs) {
-  while (monoNs() < untilNs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 int rooms(const QString& self, int n, int seconds, int workers) {
@@ -208,15 +114,7 @@ int rooms(const QString& self, int n, int seconds, int workers) {
   const double window = double(monoNs() - t0) / 1e9;
   const int held = relay.held;
   for (auto& p : procs) p->waitForFinished(-1);
-  std::vector<quint32> all;
-  for (size_t w = 0; w < procs.size(); ++w) {
-    QFile f(dir.filePath(QStringLiteral("w%1").arg(w)));
-    if (!f.open(QIODevice::ReadOnly)) continue;
-    const QByteArray b = f.readAll();
-    const auto* v = reinterpret_cast<const quint32*>(b.constData());
-    all.insert(all.end(), v, v + b.size() / sizeof(quint32));
-  }
-  std::sort(all.begin(), all.end());
+  const std::vector<quint32> all = readSortedSamples(dir.path(), procs.size());
   const double cpu = double(cpu1 - cpu0) / double(sysconf(_SC_CLK_TCK)) / window * 100.0;
   printf("rooms %d clients %d connections-held %d deliveries %zu p50 %.3f ms p99 %.3f ms max %.3f ms relay-cpu %.1f %% rss %lld kB\n",
          n, n * 4, held, all.size(), percentileMs(all, 0.5), percentileMs(all, 0.99), percentileMs(all, 1.0), cpu,
@@ -283,17 +181,12 @@ int idleWorker(quint16 port, int first, int count, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The relay process waits with epoll unless told otherwise (to compare with the stock loop).
-  if (argc > 1 && qstrcmp(argv[1], "--serve") == 0 && !qEnvironmentVariableIsSet("CORVANE_RELAY_STOCK_LOOP"))
-    corvane::relay::installEpollDispatcher();
+  prepareServe(argc, argv);
   QCoreApplication app(argc, argv);
   const QStringList a = app.arguments();
   const QString self = app.applicationFilePath();
-  auto opt = [&](const QString& name, int fallback) {
-    const int i = int(a.indexOf(name));
-    return i >= 0 && i + 1 < a.size() ? a[i + 1].toInt() : fallback;
-  };
-  if (a.value(1) == QLatin1String("--serve")) return serve();
+  auto opt = [&](const QString& name, int fallback) { return intOption(a, name, fallback); };
+  if (a.value(1) == QLatin1String("--serve")) return serveRelay();
   if (a.value(1) == QLatin1String("--worker"))
     return worker(quint16(a.value(2).toInt()), a.value(3).toInt(), a.value(4).toInt(), a.value(5).toLongLong(),
                   a.value(6).toInt(), a.value(7));

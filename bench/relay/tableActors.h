@@ -36,6 +36,7 @@ inline void raiseFdLimit() {
 struct TableActor {
   std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
   bool joined = false;
+  QCborMap props;  // the room's custom properties, when it creates the room
   std::function<void(qint64 sentNs)> onEvent;
   std::function<void()> onJoined;
   std::function<void(const QString& message)> onRefused;
@@ -57,6 +58,7 @@ struct TableActor {
                          b.insert(QStringLiteral("name"), room);
                          b.insert(QStringLiteral("actorName"), actorName);
                          if (creates) b.insert(QStringLiteral("max"), 4);
+                         if (creates && !props.isEmpty()) b.insert(QStringLiteral("props"), props);
                          socket->sendBinaryMessage(encodeFrame(creates ? QStringLiteral("create") : QStringLiteral("join"), b));
                        } else if (f->kind == QLatin1String("joined")) {
                          joined = true;

@@ -557,7 +557,10 @@ TEST_F(HomeFixture, TheClanButtonAndTheClanScreensReportsRoute) {
   rec->clanCreates[0](QString("Owls"));
   ASSERT_EQ(rec->clanHomes.size(), 1);
   EXPECT_EQ(rec->clanHomes[0].name, "Owls");
-  EXPECT_EQ(rec->resubscribes, QList<QVariant>{"Owls"});
+  // The chat moves to the clan's channel a second later.
+  runLaters();
+  EXPECT_EQ(rec->subscribes.last(), std::make_pair(QStringList{"Owls"}, 3));
+  EXPECT_TRUE(texts().contains("Chat: Owls"));
   // The page of a clan found in the search, joined: _Clan holds its name, the page opens again.
   rec->clanSearches.clear();
   rec->clanHomes[0].onClose({"search", {}});
@@ -568,7 +571,8 @@ TEST_F(HomeFixture, TheClanButtonAndTheClanScreensReportsRoute) {
   rec->clanHomes[1].onClose({"joined", "Hawks"});
   EXPECT_EQ(AppState::instance().clan(), (QVariantMap{{"Name", "Hawks"}}));
   EXPECT_EQ(rec->clanHomes.size(), 3);
-  EXPECT_EQ(rec->resubscribes.last(), QVariant("Hawks"));
+  runLaters();
+  EXPECT_EQ(rec->subscribes.last(), std::make_pair(QStringList{"Hawks"}, 3));
   // The page makes _Clan whole with the shield; the strip shows it.
   AppState::instance().setClan({{"Name", "Hawks"}, {"Id", "G2"}, {"Sprite", 6}});
   settle();
@@ -582,7 +586,9 @@ TEST_F(HomeFixture, TheClanButtonAndTheClanScreensReportsRoute) {
   rec->clanHomes.last().onClose({"leave", {}});
   EXPECT_TRUE(AppState::instance().clan().value("Name").toString().isEmpty());
   EXPECT_EQ(home->shield(), 1);
-  EXPECT_FALSE(rec->resubscribes.last().isValid());
+  runLaters();
+  EXPECT_EQ(rec->subscribes.last(), std::make_pair(QStringList{"Global"}, 3));
+  EXPECT_TRUE(texts().contains("Chat: Global"));
   EXPECT_TRUE(named("chatField")->isVisible());
   rec->clanSearches.clear();
   tapNamed("clanBtn");
