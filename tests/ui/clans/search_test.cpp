@@ -240,11 +240,12 @@ TEST_F(ClanDirectory, RowsShowTheirDefaultsBadgesAndCuts) {
       QJsonObject{{"id", "C"}, {"name", "Almost"}, {"tag", QJsonArray{"mature"}}, {"playerCount", 49}, {"score", 100000},
                   {"clanIcon", 6}},
       QJsonObject{{"id", "D"}, {"name", "<b>Bold</b>"}, {"playerCount", "lots"}, {"score", -4}},
+      QJsonObject{{"id", "E"}, {"name", "Overfull"}, {"playerCount", 75}, {"score", 5e9}, {"clanIcon", "4"}},
   };
-  backend->groups("groups", QJsonObject{{"success", true}, {"totalResults", 4}, {"results", results}});
+  backend->groups("groups", QJsonObject{{"success", true}, {"totalResults", 5}, {"results", results}});
   QQuickItem* g = open();
   ASSERT_TRUE(waitRequests("groups"));
-  ASSERT_EQ(ctl()->rowCount(), 4);
+  ASSERT_EQ(ctl()->rowCount(), 5);
   const QVariantMap a = ctl()->rows().at(0), b = ctl()->rows().at(1), c = ctl()->rows().at(2), dRow = ctl()->rows().at(3);
   EXPECT_EQ(a.value("name").toString(), "Unnamed Clan");
   EXPECT_EQ(a.value("description").toString(), "No Description");
@@ -260,6 +261,11 @@ TEST_F(ClanDirectory, RowsShowTheirDefaultsBadgesAndCuts) {
   EXPECT_EQ(b.value("shield").toInt(), 1);
   EXPECT_EQ(dRow.value("members").toInt(), 1);
   EXPECT_EQ(dRow.value("score").toInt(), 0);
+  const QVariantMap e = ctl()->rows().at(4);
+  EXPECT_EQ(e.value("members").toInt(), 50) << "a count past the cap is the cap";
+  EXPECT_TRUE(e.value("membersFull").toBool());
+  EXPECT_EQ(e.value("scoreText").toString(), "1,000,000");
+  EXPECT_EQ(e.value("shield").toInt(), 4);
   QStringList pills;
   for (const QVariant& chip : b.value("tags").toList()) pills << chip.toMap().value("label").toString();
   EXPECT_EQ(pills, (QStringList{"Mature", "Social", "Active"}));

@@ -37,11 +37,16 @@ std::optional<QString> textOf(const QJsonValue& v, int maxBytes) {
   return popupKit::cutToBytes(v.toString(), maxBytes);
 }
 
+qint64 clampedWhole(const QJsonValue& v, qint64 low, qint64 high, qint64 fallback) {
+  const std::optional<double> d = numberOf(v);
+  if (!d) return fallback;
+  return qint64(std::clamp(std::floor(*d), double(low), double(high)));
+}
+
 namespace {
 std::optional<qint64> scoreOf(const QJsonValue& v) {
-  const std::optional<double> d = numberOf(v);
-  if (!d) return std::nullopt;
-  return qint64(std::clamp(std::floor(*d), 0.0, double(kTopScore)));
+  if (!numberOf(v)) return std::nullopt;
+  return clampedWhole(v, 0, kTopScore, 0);
 }
 
 QString text(const QJsonObject& o, const char* key, int maxBytes = kNameMaxBytes) {

@@ -47,8 +47,12 @@ struct Report {
 using OnClose = std::function<void(const Report&)>;
 
 // --- reading the wire ---
-// A whole number (or the decimal text of one) from low to high; `fallback` for anything else.
+// A whole number (or the decimal text of one) from low to high; `fallback` for anything else
+// (frame numbers: an unknown frame is no frame).
 int wholeIn(const QJsonValue& v, int low, int high, int fallback);
+// A number (or its decimal text) rounded down and held within low to high; `fallback` for a
+// value that is no number (counts and scores: a count past the cap is the cap).
+qint64 clampedWhole(const QJsonValue& v, qint64 low, qint64 high, qint64 fallback);
 // A text capped at maxBytes (cut at a whole character); nothing when the value is no text.
 std::optional<QString> textOf(const QJsonValue& v, int maxBytes);
 

@@ -36,8 +36,8 @@ QVariantMap rowOf(const QJsonObject& r) {
     if (tags.size() == 3) break;
     tags << clan::textOf(t, 32).value_or(QString());
   }
-  const int members = clan::wholeIn(r.value(QStringLiteral("playerCount")), 0, clan::kMemberCap, 1);
-  const int score = clan::wholeIn(r.value(QStringLiteral("score")), 0, int(clan::kTopScore), 0);
+  const int members = int(clan::clampedWhole(r.value(QStringLiteral("playerCount")), 0, clan::kMemberCap, 1));
+  const int score = int(clan::clampedWhole(r.value(QStringLiteral("score")), 0, clan::kTopScore, 0));
   const QString status = clan::textOf(r.value(QStringLiteral("status")), 16).value_or(QStringLiteral("Open"));
   return {{QStringLiteral("id"), clan::textOf(r.value(QStringLiteral("id")), 64).value_or(QString())},
           {QStringLiteral("reportName"), received},
