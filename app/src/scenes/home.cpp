@@ -15,13 +15,15 @@
 #include "src/popup/createGame.h"
 #include "src/popup/alertMessage.h"
 #include "src/popup/gameModes.h"
+#include "src/popup/clan/clanCreate.h"
+#include "src/popup/clan/clanHome.h"
+#include "src/popup/clan/clanSearch.h"
 #include "src/popup/pickerScroll.h"
 #include "src/popup/social/hiscore.h"
 #include "src/popup/kit/spriteImages.h"
 #include "src/popup/profile/player.h"
 #include "src/popup/settings.h"
 #include "src/qmlRegistry.h"
-#include "src/scenes/home/standIn.h"
 #include "src/scenes/sceneManager.h"
 #include "src/scripts/ad.h"
 #include "src/scripts/chatClient.h"
@@ -171,14 +173,18 @@ HomeLinks HomeLinks::withClients(RoomClient& roomClient, ChatServiceClient& chat
       if (onAction) onAction(HomeReport{a.action, a.argument});
     });
   };
-  l.openClanHome = [](QQuickItem*, const QString& clan, int shield, std::function<void(const HomeReport&)>) {
-    homeStandIn::record(QStringLiteral("openClanHome"), {clan, shield});
+  l.openClanHome = [](QQuickItem* view, const QString& clan, int, std::function<void(const HomeReport&)> onClose) {
+    clanHome::show(view, clan, [onClose](const clan::Report& r) {
+      if (onClose) onClose(HomeReport{r.action, r.argument});
+    });
   };
-  l.openClanSearch = [](QQuickItem*, std::function<void(const HomeReport&)>) {
-    homeStandIn::record(QStringLiteral("openClanSearch"));
+  l.openClanSearch = [](QQuickItem* view, std::function<void(const HomeReport&)> onClose) {
+    clanSearch::show(view, [onClose](const clan::Report& r) {
+      if (onClose) onClose(HomeReport{r.action, r.argument});
+    });
   };
-  l.openClanCreate = [](QQuickItem*, std::function<void(std::optional<QString>)>) {
-    homeStandIn::record(QStringLiteral("openClanCreate"));
+  l.openClanCreate = [](QQuickItem* view, std::function<void(std::optional<QString>)> onDone) {
+    clanCreate::show(view, std::move(onDone));
   };
   l.openLeaderboards = [](QQuickItem* view, std::function<void()> onClose) { hiscore::show(view, {}, std::move(onClose)); };
   l.openChangeChat = [](QQuickItem* view, const QStringList& channels, std::function<void(std::optional<QString>)> onPick) {

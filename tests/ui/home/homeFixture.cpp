@@ -6,7 +6,6 @@
 #include "feedReading.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
-#include "src/scenes/home/standIn.h"
 #include "src/scenes/sceneManager.h"
 
 namespace homeTest {
@@ -36,7 +35,6 @@ void HomeFixture::SetUp() {
   ASSERT_TRUE(dir.isValid());
   saveTable::setFolder(dir.path());
   SceneManager::instance().reset();
-  homeStandIn::clear();
   device(device_);
   sounds = std::make_unique<popupTest::SoundLog>();
   rec = std::make_shared<Recorded>();
@@ -130,7 +128,6 @@ void HomeFixture::TearDown() {
   popupTest::flushDeletes();
   sounds.reset();
   h.reset();
-  homeStandIn::clear();
   saveTable::setFolder({});
 }
 

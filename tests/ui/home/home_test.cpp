@@ -3,13 +3,15 @@
 
 #include "homeFixture.h"
 #include "src/appState.h"
+#include "src/popup/clan/clanCreate.h"
+#include "src/popup/clan/clanHome.h"
+#include "src/popup/clan/clanSearch.h"
 #include "src/popup/createGame.h"
 #include "src/popup/gameModes.h"
 #include "src/popup/profile/player.h"
 #include "src/popup/social/hiscore.h"
 #include "src/com/saveTable.h"
 #include "src/scenes/game.h"
-#include "src/scenes/home/standIn.h"
 #include "src/scenes/sceneManager.h"
 
 using namespace homeTest;
@@ -660,7 +662,7 @@ TEST_F(HomeFixture, TheTopPlayersCardShowsTheDrawnBoard) {
   EXPECT_EQ(home->feed()->rowCount(), 1);
 }
 
-TEST_F(HomeFixture, TheProfileOpensInHomesViewAndTheClanScreensThroughRecordedStandIns) {
+TEST_F(HomeFixture, TheProfileAndTheClanScreensOpenInHomesView) {
   HomeScene::setLinks({});
   HomeScene::links().installHandlers = [](HomeScene*) {};
   HomeScene::links().enterScene = [](const QString&, const QVariant&) { return true; };
@@ -675,13 +677,19 @@ TEST_F(HomeFixture, TheProfileOpensInHomesViewAndTheClanScreensThroughRecordedSt
   EXPECT_TRUE(view()->isAncestorOf(player::group()));
   EXPECT_FALSE(named("chatField")->isVisible());
   player::remove();
+  // In no clan, the clan button opens the directory.
   tapNamed("clanBtn");
+  ASSERT_NE(clanSearch::group(), nullptr);
+  EXPECT_TRUE(view()->isAncestorOf(clanSearch::group()));
+  clanSearch::remove();
   home->openClanHome("Owls");
+  ASSERT_NE(clanHome::group(), nullptr);
+  EXPECT_TRUE(view()->isAncestorOf(clanHome::group()));
+  clanHome::remove();
   home->openClanCreate();
-  QStringList openers;
-  for (const auto& call : homeStandIn::calls()) openers << call.opener;
-  EXPECT_EQ(openers, (QStringList{"openClanSearch", "openClanHome", "openClanCreate"}));
-  EXPECT_EQ(homeStandIn::calls()[1].arguments, (QVariantList{"Owls", 1}));
+  ASSERT_NE(clanCreate::group(), nullptr);
+  EXPECT_TRUE(view()->isAncestorOf(clanCreate::group()));
+  clanCreate::remove();
 }
 
 TEST_F(HomeFixture, TheTopPlayersCardOpensTheLeaderboardsInHomesView) {
