@@ -557,14 +557,16 @@ Reply Backend::loggedIn(const QString& emailKey, const QJsonObject& want) {
   if (p->banned) return bannedReply(*p);
 
   QString ticket;
+  const qint64 t = now();
   const bool ok = store::inTransaction(store_, [&] {
-    if (!store_.run(QStringLiteral("UPDATE players SET last_login = ? WHERE backend_id = ?"), {now(), p->backendId}))
+    if (!store_.run(QStringLiteral("UPDATE players SET last_login = ? WHERE backend_id = ?"), {t, p->backendId}))
       return false;
     ticket = startSession(p->backendId);
     return !ticket.isEmpty();
   });
   if (!ok) return internalError();
-  p->lastLogin = now();
+  p->lastLogin = t;
+  profileChanged(p->backendId, [&](RowProfile& row) { row.lastLogin = isoTime(t); });
 
   QJsonObject info;
   if (wantUserData) info.insert("UserData", userDataOf(p->backendId));
@@ -813,32 +815,38 @@ Reply Backend::updateStatistics(const Player& p, const QJsonObject& body) {
                                    "ON CONFLICT (backend_id) DO UPDATE SET posted = excluded.posted"),
                     {p.backendId, t}))
       return false;
+    // The player's statistics are read and written in one statement each, not one per
+    // statistic: on PostgreSQL every statement is a round trip that holds the event loop.
+    const store::Rows had = store_.select(QStringLiteral("SELECT name, value, version FROM stats WHERE backend_id = ?"),
+                                          {p.backendId});
+    if (!had.ok) return false;
+    QHash<QString, std::pair<qint64, qint64>> before;  // name: value, version
+    for (const QVariantList& row : had.rows) before.insert(row.value(0).toString(), {row.value(1).toLongLong(), row.value(2).toLongLong()});
+    QString values;
+    QVariantList binds;
     for (const auto& [name, posted] : entries) {
       const qint64 version = currentVersionKey(name);
-      QSqlQuery& q = store_.prepare(QStringLiteral("SELECT value, version FROM stats WHERE backend_id = ? AND name = ?"));
-      q.bindValue(0, p.backendId);
-      q.bindValue(1, name);
-      if (!store_.exec(q)) return false;
-      const bool had = q.next();
-      const qint64 old = had ? q.value(0).toLongLong() : 0;
-      const qint64 oldVersion = had ? q.value(1).toLongLong() : version;
-      q.finish();
+      const auto prior = before.constFind(name);
+      const bool hadRow = prior != before.constEnd();
+      const qint64 old = hadRow ? prior->first : 0;
+      const qint64 oldVersion = hadRow ? prior->second : version;
       qint64 value = posted;
       switch (stats::kindOf(name)) {
         case stats::Kind::Sum: value = old + posted; break;
-        case stats::Kind::Max: value = had ? std::max(old, posted) : posted; break;
+        case stats::Kind::Max: value = hadRow ? std::max(old, posted) : posted; break;
         case stats::Kind::Weekly:
-        case stats::Kind::Daily: value = (had && oldVersion == version) ? old + posted : posted; break;
+        case stats::Kind::Daily: value = (hadRow && oldVersion == version) ? old + posted : posted; break;
       }
-      if (!store_.run(QStringLiteral("INSERT INTO stats (backend_id, name, value, version) VALUES (?, ?, ?, ?) "
-                                     "ON CONFLICT (backend_id, name) DO UPDATE SET value = excluded.value, "
-                                     "version = excluded.version"),
-                      {p.backendId, name, value, version}))
-        return false;
+      values += values.isEmpty() ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)");
+      binds << p.backendId << name << value << version;
       if (stats::hasLeaderboard(name))
-        moves.append({had ? std::optional(boardKey(name, oldVersion)) : std::nullopt, old, boardKey(name, version), value});
+        moves.append({hadRow ? std::optional(boardKey(name, oldVersion)) : std::nullopt, old, boardKey(name, version), value});
     }
-    return true;
+    return entries.isEmpty() ||
+           store_.run(QStringLiteral("INSERT INTO stats (backend_id, name, value, version) VALUES %1 "
+                                     "ON CONFLICT (backend_id, name) DO UPDATE SET value = excluded.value, "
+                                     "version = excluded.version").arg(values),
+                      binds);
   });
   if (tooSoon)
     return errorReply(429, err::StatisticsTooSoon, "StatisticsTooSoon",
@@ -853,43 +861,41 @@ Reply Backend::updateStatistics(const Player& p, const QJsonObject& body) {
 
 QJsonArray Backend::leaderboardRows(const QString& statistic, qint64 version, int offset, int count) {
   QJsonArray rows;
-  // A page further down starts at the board's row at `offset`, found in the sorted copy, and
-  // reads the index on from there: an OFFSET would step over every row before it.
-  QString from;
-  std::pair<qint64, QString> first;
-  if (offset > 0) {
-    const SortedBoard& b = sortedBoard(statistic, version);
-    if (size_t(offset) >= b.rows.size()) return rows;
-    first = b.rows[size_t(offset)];
-    from = QStringLiteral("AND (s.value, s.backend_id) <= (?, ?) ");
-  }
-  QSqlQuery& q = store_.prepare(QStringLiteral(
-      "SELECT s.backend_id, s.value, p.display_name, p.avatar_url, p.last_login FROM stats s "
-      "JOIN players p ON p.backend_id = s.backend_id WHERE s.name = ? AND s.version = ? %1"
-      "ORDER BY s.value DESC, s.backend_id DESC LIMIT ?").arg(from));
-  int bind = 0;
-  q.bindValue(bind++, statistic);
-  q.bindValue(bind++, version);
-  if (offset > 0) {
-    q.bindValue(bind++, first.first);
-    q.bindValue(bind++, first.second);
-  }
-  q.bindValue(bind++, count);
-  if (!store_.exec(q)) return rows;
+  const SortedBoard& b = sortedBoard(statistic, version);
   int position = offset;
-  while (q.next()) {
-    const QString name = q.value(2).toString();
-    QJsonObject profile{{"PlayerId", q.value(0).toString()}, {"DisplayName", name}};
-    if (!q.value(3).isNull() && !q.value(3).toString().isEmpty()) profile.insert("AvatarUrl", q.value(3).toString());
-    if (!q.value(4).isNull()) profile.insert("LastLogin", isoTime(q.value(4).toLongLong()));
-    rows.append(QJsonObject{{"BackendId", q.value(0).toString()},
+  for (size_t i = size_t(std::max(0, offset)); i < b.rows.size() && rows.size() < count; ++i) {
+    const auto& [value, id] = b.rows[i];
+    const RowProfile* who = rowProfile(id);
+    if (!who) continue;
+    QJsonObject profile{{"PlayerId", id}, {"DisplayName", who->displayName}};
+    if (!who->avatarUrl.isEmpty()) profile.insert("AvatarUrl", who->avatarUrl);
+    if (!who->lastLogin.isEmpty()) profile.insert("LastLogin", who->lastLogin);
+    rows.append(QJsonObject{{"BackendId", id},
                             {"Position", position++},
-                            {"StatValue", q.value(1).toLongLong()},
-                            {"DisplayName", name},
+                            {"StatValue", value},
+                            {"DisplayName", who->displayName},
                             {"Profile", profile}});
   }
-  q.finish();
   return rows;
+}
+
+void Backend::keepProfile(const QString& id, const QString& displayName, const QString& avatarUrl, qint64 lastLogin) {
+  profiles_.insert(id, RowProfile{displayName, avatarUrl, isoTime(lastLogin)});
+}
+
+const Backend::RowProfile* Backend::rowProfile(const QString& id) {
+  if (auto it = profiles_.constFind(id); it != profiles_.constEnd()) return &*it;
+  // A row a post put on a kept board: its player is read once, here on the loop's connection,
+  // so that no write made since the post's session read is missed.
+  const auto p = playerByBackendId(id);
+  if (!p) return nullptr;
+  keepProfile(id, p->displayName, p->avatarUrl, p->lastLogin);
+  return &*profiles_.constFind(id);
+}
+
+void Backend::profileChanged(const QString& id, const std::function<void(RowProfile&)>& change) {
+  if (auto it = profiles_.find(id); it != profiles_.end()) change(*it);
+  boardReplies_.clear();
 }
 
 Reply Backend::getLeaderboard(const Player&, const QJsonObject& body) {
@@ -921,6 +927,21 @@ void Backend::boardsMoved(const QString& id, const QList<BoardMove>& moves) {
   // the new one, without reading the whole board again.
   auto after = [](const std::pair<qint64, QString>& x, const std::pair<qint64, QString>& y) { return x > y; };
   for (const BoardMove& m : moves) {
+    // On the same board a game moves the row a few places: only the rows between its old and
+    // its new place shift, not the whole board behind it.
+    if (m.fromKey == m.toKey)
+      if (auto it = boards_.find(m.toKey); it != boards_.end()) {
+        auto& rows = it->rows;
+        const auto at = std::lower_bound(rows.begin(), rows.end(), std::make_pair(m.fromValue, id), after);
+        if (at != rows.end() && at->first == m.fromValue && at->second == id) {
+          const auto to = std::lower_bound(rows.begin(), rows.end(), std::make_pair(m.toValue, id), after);
+          at->first = m.toValue;
+          if (to <= at) std::rotate(to, at, at + 1);
+          else std::rotate(at, at + 1, to);
+          it->valueOf.insert(id, m.toValue);
+          continue;
+        }
+      }
     if (m.fromKey)
       if (auto it = boards_.find(*m.fromKey); it != boards_.end()) {
         auto& rows = it->rows;
@@ -942,11 +963,16 @@ const Backend::SortedBoard& Backend::sortedBoard(const QString& statistic, qint6
   auto it = boards_.find(key);
   if (it == boards_.end()) {
     SortedBoard b;
-    QSqlQuery& q = store_.prepare(QStringLiteral("SELECT value, backend_id FROM stats WHERE name = ? AND version = ?"));
+    QSqlQuery& q = store_.prepare(QStringLiteral(
+        "SELECT s.value, s.backend_id, p.display_name, p.avatar_url, p.last_login FROM stats s "
+        "JOIN players p ON p.backend_id = s.backend_id WHERE s.name = ? AND s.version = ?"));
     q.bindValue(0, statistic);
     q.bindValue(1, version);
     if (store_.exec(q))
-      while (q.next()) b.rows.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+      while (q.next()) {
+        b.rows.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+        keepProfile(b.rows.back().second, q.value(2).toString(), q.value(3).toString(), q.value(4).toLongLong());
+      }
     q.finish();
     b.valueOf.reserve(qsizetype(b.rows.size()));
     for (const auto& [v, id] : b.rows) b.valueOf.insert(id, v);

@@ -191,6 +191,15 @@ class Backend : public SessionAuthority {
   Player playerFromRow(const QSqlQuery& q, int first) const;
   Player playerFromValues(const QVariantList& row, int first) const;
   QJsonArray leaderboardRows(const QString& statistic, qint64 version, int offset, int count);
+  // What a board's row shows of its player, kept beside the boards in memory so that a read of
+  // rows needs no query: every write that changes it (a login, an avatar, a deletion) updates it.
+  struct RowProfile {
+    QString displayName;
+    QString avatarUrl;
+    QString lastLogin;  // as the reply gives it
+  };
+  const RowProfile* rowProfile(const QString& id);
+  void keepProfile(const QString& id, const QString& displayName, const QString& avatarUrl, qint64 lastLogin);
   struct SortedBoard {
     std::vector<std::pair<qint64, QString>> rows;  // value descending, then id descending
     QHash<QString, qint64> valueOf;                // each player's value on the board
@@ -211,11 +220,14 @@ class Backend : public SessionAuthority {
   };
   // A post's moves, applied to the boards kept in memory; the kept replies go.
   void boardsMoved(const QString& id, const QList<BoardMove>& moves);
+  // A player's login or new avatar, taken into the rows kept in memory.
+  void profileChanged(const QString& id, const std::function<void(RowProfile&)>& change);
   // Boards change only through this process's writes; each such write calls this (or
   // boardsMoved).
   void boardsChanged() {
     ++boardGeneration_;
     boards_.clear();
+    profiles_.clear();
     boardReplies_.clear();
   }
   qint64 currentVersionKey(const QString& statistic);
@@ -231,6 +243,7 @@ class Backend : public SessionAuthority {
   std::function<qint64()> now_;
   quint64 boardGeneration_ = 0;
   QHash<QString, SortedBoard> boards_;
+  QHash<QString, RowProfile> profiles_;  // the players of the boards in boards_
   QHash<QString, Reply> boardReplies_;
   qint64 originDay_ = 0;
   qint64 originWeek_ = 0;
