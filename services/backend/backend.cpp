@@ -566,7 +566,7 @@ Reply Backend::loggedIn(const QString& emailKey, const QJsonObject& want) {
   });
   if (!ok) return internalError();
   p->lastLogin = t;
-  profileChanged(p->backendId, [&](RowProfile& row) { row.lastLogin = isoTime(t); });
+  profileChanged(p->backendId, [&](RowProfile& row) { row.lastLogin = t; });
 
   QJsonObject info;
   if (wantUserData) info.insert("UserData", userDataOf(p->backendId));
@@ -859,42 +859,99 @@ Reply Backend::updateStatistics(const Player& p, const QJsonObject& body) {
   return okReply({});
 }
 
-QJsonArray Backend::leaderboardRows(const QString& statistic, qint64 version, int offset, int count) {
-  QJsonArray rows;
+namespace {
+std::optional<qint64> timeOrNone(const QVariant& v) { return v.isNull() ? std::nullopt : std::optional(v.toLongLong()); }
+
+// A text as QJsonDocument writes it, quotes and escapes included. Names, ids and times are plain
+// ASCII, written as they are; anything else is left to QJsonDocument.
+void appendJsonString(QByteArray& out, const QString& s) {
+  const bool plain = std::all_of(s.begin(), s.end(), [](QChar c) {
+    return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') && c != QLatin1Char('\\');
+  });
+  if (!plain) {
+    const QByteArray list = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    out += QByteArrayView(list).sliced(1, list.size() - 2);
+    return;
+  }
+  out += '"';
+  out += s.toLatin1();
+  out += '"';
+}
+}  // namespace
+
+QByteArray Backend::leaderboardRows(const QString& statistic, qint64 version, int offset, int count) {
+  QByteArray rows;
   const SortedBoard& b = sortedBoard(statistic, version);
-  int position = offset;
-  for (size_t i = size_t(std::max(0, offset)); i < b.rows.size() && rows.size() < count; ++i) {
+  int position = offset, listed = 0;
+  for (size_t i = size_t(std::max(0, offset)); i < b.rows.size() && listed < count; ++i) {
     const auto& [value, id] = b.rows[i];
-    const RowProfile* who = rowProfile(id);
+    RowProfile* who = rowProfile(id);
     if (!who) continue;
-    QJsonObject profile{{"PlayerId", id}, {"DisplayName", who->displayName}};
-    if (!who->avatarUrl.isEmpty()) profile.insert("AvatarUrl", who->avatarUrl);
-    if (!who->lastLogin.isEmpty()) profile.insert("LastLogin", who->lastLogin);
-    rows.append(QJsonObject{{"BackendId", id},
-                            {"Position", position++},
-                            {"StatValue", value},
-                            {"DisplayName", who->displayName},
-                            {"Profile", profile}});
+    if (who->lead.isEmpty()) {
+      // The fields of the row as an object, in the order QJsonDocument writes them (by name).
+      QByteArray& lead = who->lead;
+      lead = "{\"BackendId\":";
+      appendJsonString(lead, id);
+      lead += ",\"DisplayName\":";
+      appendJsonString(lead, who->displayName);
+      lead += ",\"Position\":";
+      QByteArray& middle = who->middle;
+      middle = ",\"Profile\":{";
+      if (!who->avatarUrl.isEmpty()) {
+        middle += "\"AvatarUrl\":";
+        appendJsonString(middle, who->avatarUrl);
+        middle += ',';
+      }
+      middle += "\"DisplayName\":";
+      appendJsonString(middle, who->displayName);
+      if (who->lastLogin) {
+        middle += ",\"LastLogin\":";
+        appendJsonString(middle, isoTime(*who->lastLogin));
+      }
+      middle += ",\"PlayerId\":";
+      appendJsonString(middle, id);
+      middle += "},\"StatValue\":";
+    }
+    if (listed++) rows += ',';
+    rows += who->lead;
+    rows += QByteArray::number(position++);
+    rows += who->middle;
+    rows += QByteArray::number(value);
+    rows += '}';
   }
   return rows;
 }
 
-void Backend::keepProfile(const QString& id, const QString& displayName, const QString& avatarUrl, qint64 lastLogin) {
-  profiles_.insert(id, RowProfile{displayName, avatarUrl, isoTime(lastLogin)});
+Reply Backend::boardReply(const QByteArray& rows, qint64 version) {
+  // okReply's object, {"code", "data": {"Leaderboard", "Version"}, "status"}, as its JSON writes it.
+  return {200, "application/json",
+          "{\"code\":200,\"data\":{\"Leaderboard\":[" + rows + "],\"Version\":" + QByteArray::number(version) +
+              "},\"status\":\"OK\"}"};
 }
 
-const Backend::RowProfile* Backend::rowProfile(const QString& id) {
-  if (auto it = profiles_.constFind(id); it != profiles_.constEnd()) return &*it;
+void Backend::keepProfile(const QString& id, const QString& displayName, const QString& avatarUrl,
+                          std::optional<qint64> lastLogin) {
+  profiles_.insert(id, RowProfile{displayName, avatarUrl, lastLogin, {}, {}});
+}
+
+Backend::RowProfile* Backend::rowProfile(const QString& id) {
+  if (auto it = profiles_.find(id); it != profiles_.end()) return &*it;
   // A row a post put on a kept board: its player is read once, here on the loop's connection,
   // so that no write made since the post's session read is missed.
-  const auto p = playerByBackendId(id);
-  if (!p) return nullptr;
-  keepProfile(id, p->displayName, p->avatarUrl, p->lastLogin);
-  return &*profiles_.constFind(id);
+  const store::Rows rows =
+      store_.select(QStringLiteral("SELECT display_name, avatar_url, last_login FROM players WHERE backend_id = ?"), {id});
+  if (rows.rows.isEmpty()) return nullptr;
+  const QVariantList& row = rows.rows.first();
+  keepProfile(id, row.value(0).toString(), row.value(1).toString(), timeOrNone(row.value(2)));
+  return &*profiles_.find(id);
 }
 
 void Backend::profileChanged(const QString& id, const std::function<void(RowProfile&)>& change) {
-  if (auto it = profiles_.find(id); it != profiles_.end()) change(*it);
+  if (auto it = profiles_.find(id); it != profiles_.end()) {
+    change(*it);
+    it->lead.clear();
+    it->middle.clear();
+  }
   boardReplies_.clear();
 }
 
@@ -909,8 +966,7 @@ Reply Backend::getLeaderboard(const Player&, const QJsonObject& body) {
   // Boards are read far more often than games end: the reply is kept until the next write.
   const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(version).arg(start).arg(max);
   if (auto it = boardReplies_.constFind(key); it != boardReplies_.constEnd()) return *it;
-  const Reply reply = okReply(QJsonObject{{"Leaderboard", leaderboardRows(name, version, int(start), int(max))},
-                                          {"Version", boardVersion(name)}});
+  const Reply reply = boardReply(leaderboardRows(name, version, int(start), int(max)), boardVersion(name));
   if (boardReplies_.size() > 512) boardReplies_.clear();
   boardReplies_.insert(key, reply);
   return reply;
@@ -971,7 +1027,7 @@ const Backend::SortedBoard& Backend::sortedBoard(const QString& statistic, qint6
     if (store_.exec(q))
       while (q.next()) {
         b.rows.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
-        keepProfile(b.rows.back().second, q.value(2).toString(), q.value(3).toString(), q.value(4).toLongLong());
+        keepProfile(b.rows.back().second, q.value(2).toString(), q.value(3).toString(), timeOrNone(q.value(4)));
       }
     q.finish();
     b.valueOf.reserve(qsizetype(b.rows.size()));
@@ -1007,8 +1063,7 @@ Reply Backend::getLeaderboardAroundPlayer(const Player& p, const QJsonObject& bo
   // Without a row the player stands after everyone on the board.
   const qint64 rank = value == board.valueOf.constEnd() ? qint64(board.rows.size()) : rankOn(name, version, *value, target);
   const qint64 start = std::max<qint64>(0, rank - (max - 1) / 2);
-  return okReply(QJsonObject{{"Leaderboard", leaderboardRows(name, version, int(start), int(max))},
-                             {"Version", boardVersion(name)}});
+  return boardReply(leaderboardRows(name, version, int(start), int(max)), boardVersion(name));
 }
 
 // ---------------------------------------------------------------- friends and search

@@ -190,16 +190,21 @@ class Backend : public SessionAuthority {
   std::optional<Player> readPlayer(QSqlQuery& q);
   Player playerFromRow(const QSqlQuery& q, int first) const;
   Player playerFromValues(const QVariantList& row, int first) const;
-  QJsonArray leaderboardRows(const QString& statistic, qint64 version, int offset, int count);
+  // The text of a reply's rows, in board order from `offset`.
+  QByteArray leaderboardRows(const QString& statistic, qint64 version, int offset, int count);
+  static Reply boardReply(const QByteArray& rows, qint64 version);
   // What a board's row shows of its player, kept beside the boards in memory so that a read of
   // rows needs no query: every write that changes it (a login, an avatar, a deletion) updates it.
   struct RowProfile {
     QString displayName;
     QString avatarUrl;
-    QString lastLogin;  // as the reply gives it
+    std::optional<qint64> lastLogin;
+    // The row's text before its place and between its place and its value, written at its first
+    // read: building rows as JSON objects took most of a read's time.
+    QByteArray lead, middle;
   };
-  const RowProfile* rowProfile(const QString& id);
-  void keepProfile(const QString& id, const QString& displayName, const QString& avatarUrl, qint64 lastLogin);
+  RowProfile* rowProfile(const QString& id);
+  void keepProfile(const QString& id, const QString& displayName, const QString& avatarUrl, std::optional<qint64> lastLogin);
   struct SortedBoard {
     std::vector<std::pair<qint64, QString>> rows;  // value descending, then id descending
     QHash<QString, qint64> valueOf;                // each player's value on the board

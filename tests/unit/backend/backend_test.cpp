@@ -71,7 +71,9 @@ TEST_P(BackendTest, BoardRowsFollowEveryChangeOfTheirPlayers) {
       r.path = QStringLiteral("/api/") + QLatin1String(op);
       r.body = QJsonDocument(body).toJson();
       r.headers.append({"X-SessionTicket", c.ticket.toUtf8()});
-      return data(on.handle(r)).value("Leaderboard").toArray();
+      const Reply reply = on.handle(r);
+      EXPECT_EQ(QJsonDocument::fromJson(reply.body).toJson(QJsonDocument::Compact), reply.body) << "written as JSON writes it";
+      return data(reply).value("Leaderboard").toArray();
     };
     // Three rows around Row2, which stands below the top: the window starts inside the board.
     return QList<QJsonArray>{
