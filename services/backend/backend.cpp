@@ -860,6 +860,15 @@ Reply Backend::updateStatistics(const Player& p, const QJsonObject& body) {
 }
 
 namespace {
+// Board order: value descending, then id descending.
+bool boardOrder(const std::pair<qint64, QString>& x, const std::pair<qint64, QString>& y) { return x > y; }
+
+// The row (value, id) of a board's sorted rows, or their end.
+auto findRow(std::vector<std::pair<qint64, QString>>& rows, qint64 value, const QString& id) {
+  const auto at = std::lower_bound(rows.begin(), rows.end(), std::make_pair(value, id), boardOrder);
+  return at != rows.end() && at->first == value && at->second == id ? at : rows.end();
+}
+
 std::optional<qint64> timeOrNone(const QVariant& v) { return v.isNull() ? std::nullopt : std::optional(v.toLongLong()); }
 
 // A text as QJsonDocument writes it, quotes and escapes included. Names, ids and times are plain
@@ -981,16 +990,14 @@ void Backend::boardsMoved(const QString& id, const QList<BoardMove>& moves) {
   boardReplies_.clear();
   // The boards kept in memory follow the post: the player's row leaves its place and takes
   // the new one, without reading the whole board again.
-  auto after = [](const std::pair<qint64, QString>& x, const std::pair<qint64, QString>& y) { return x > y; };
   for (const BoardMove& m : moves) {
     // On the same board a game moves the row a few places: only the rows between its old and
     // its new place shift, not the whole board behind it.
     if (m.fromKey == m.toKey)
       if (auto it = boards_.find(m.toKey); it != boards_.end()) {
         auto& rows = it->rows;
-        const auto at = std::lower_bound(rows.begin(), rows.end(), std::make_pair(m.fromValue, id), after);
-        if (at != rows.end() && at->first == m.fromValue && at->second == id) {
-          const auto to = std::lower_bound(rows.begin(), rows.end(), std::make_pair(m.toValue, id), after);
+        if (const auto at = findRow(rows, m.fromValue, id); at != rows.end()) {
+          const auto to = std::lower_bound(rows.begin(), rows.end(), std::make_pair(m.toValue, id), boardOrder);
           at->first = m.toValue;
           if (to <= at) std::rotate(to, at, at + 1);
           else std::rotate(at, at + 1, to);
@@ -1001,16 +1008,27 @@ void Backend::boardsMoved(const QString& id, const QList<BoardMove>& moves) {
     if (m.fromKey)
       if (auto it = boards_.find(*m.fromKey); it != boards_.end()) {
         auto& rows = it->rows;
-        const auto at = std::lower_bound(rows.begin(), rows.end(), std::make_pair(m.fromValue, id), after);
-        if (at != rows.end() && at->first == m.fromValue && at->second == id) rows.erase(at);
+        if (const auto at = findRow(rows, m.fromValue, id); at != rows.end()) rows.erase(at);
         it->valueOf.remove(id);
       }
     if (auto it = boards_.find(m.toKey); it != boards_.end()) {
       auto& rows = it->rows;
       const auto pair = std::make_pair(m.toValue, id);
-      rows.insert(std::lower_bound(rows.begin(), rows.end(), pair, after), pair);
+      rows.insert(std::lower_bound(rows.begin(), rows.end(), pair, boardOrder), pair);
       it->valueOf.insert(id, m.toValue);
     }
+  }
+}
+
+void Backend::playerLeftBoards(const QString& id) {
+  ++boardGeneration_;
+  boardReplies_.clear();
+  profiles_.remove(id);
+  for (SortedBoard& b : boards_) {
+    const auto value = b.valueOf.constFind(id);
+    if (value == b.valueOf.constEnd()) continue;
+    if (const auto at = findRow(b.rows, *value, id); at != b.rows.end()) b.rows.erase(at);
+    b.valueOf.erase(value);
   }
 }
 
@@ -1032,7 +1050,7 @@ const Backend::SortedBoard& Backend::sortedBoard(const QString& statistic, qint6
     q.finish();
     b.valueOf.reserve(qsizetype(b.rows.size()));
     for (const auto& [v, id] : b.rows) b.valueOf.insert(id, v);
-    std::sort(b.rows.begin(), b.rows.end(), [](const auto& x, const auto& y) { return x > y; });
+    std::sort(b.rows.begin(), b.rows.end(), boardOrder);
     it = boards_.insert(key, std::move(b));
   }
   return *it;
@@ -1040,8 +1058,7 @@ const Backend::SortedBoard& Backend::sortedBoard(const QString& statistic, qint6
 
 qint64 Backend::rankOn(const QString& statistic, qint64 version, qint64 value, const QString& id) {
   const auto& rows = sortedBoard(statistic, version).rows;
-  const auto pos = std::lower_bound(rows.begin(), rows.end(), std::make_pair(value, id),
-                                    [](const auto& x, const auto& y) { return x > y; });
+  const auto pos = std::lower_bound(rows.begin(), rows.end(), std::make_pair(value, id), boardOrder);
   return qint64(pos - rows.begin());
 }
 
@@ -1171,8 +1188,7 @@ Reply Backend::getTitleNews(const Player&, const QJsonObject& body) {
 bool Backend::deleteAccount(const QString& backendId) {
   auto p = playerByBackendId(backendId);
   if (!p) return false;
-  boardsChanged();
-  return store::inTransaction(store_, [&] {
+  const bool ok = store::inTransaction(store_, [&] {
     if (auto clan = clanOfMember(p->titleId))
       if (!leaveClan(clan->id, p->titleId)) return false;
     const QVariantList one{backendId};
@@ -1185,6 +1201,10 @@ bool Backend::deleteAccount(const QString& backendId) {
            store_.run(QStringLiteral("DELETE FROM friends WHERE backend_id = ? OR friend_id = ?"), {backendId, backendId}) &&
            store_.run(QStringLiteral("DELETE FROM players WHERE backend_id = ?"), one);
   });
+  // The player's rows leave the kept boards; the boards are read again only if the store failed.
+  if (ok) playerLeftBoards(backendId);
+  else boardsChanged();
+  return ok;
 }
 
 // ---------------------------------------------------------------- operator commands

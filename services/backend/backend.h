@@ -225,6 +225,8 @@ class Backend : public SessionAuthority {
   };
   // A post's moves, applied to the boards kept in memory; the kept replies go.
   void boardsMoved(const QString& id, const QList<BoardMove>& moves);
+  // A deleted player's rows taken off the boards kept in memory.
+  void playerLeftBoards(const QString& id);
   // A player's login or new avatar, taken into the rows kept in memory.
   void profileChanged(const QString& id, const std::function<void(RowProfile&)>& change);
   // Boards change only through this process's writes; each such write calls this (or
