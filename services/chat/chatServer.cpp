@@ -104,9 +104,8 @@ void ChatServer::publish(Peer* peer, const QCborMap& b) {
   QCborMap body;
   body.insert(QStringLiteral("channel"), ch);
   body.insert(QStringLiteral("msgs"), QCborArray{message});
-  const QByteArray frame = relay::encodeFrame(QStringLiteral("msgs"), body);
-  for (Peer* p : channels_.value(channelKey(peer, ch.toString())))
-    if (!p->closing) p->socket->sendBinaryMessage(frame);
+  const relay::OutFrame frame = relay::OutFrame::of(QStringLiteral("msgs"), body);
+  for (Peer* p : channels_.value(channelKey(peer, ch.toString()))) send(p, frame);
 }
 
 }  // namespace corvane::chat

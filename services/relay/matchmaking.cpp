@@ -163,9 +163,8 @@ void Matchmaking::fromRoomServer(const QCborMap& m) {
   } else {
     return;
   }
-  const QByteArray frame = encodeFrame(QStringLiteral("rooms"), delta);
-  for (Peer* p : std::as_const(s.lobby))
-    if (!p->closing) p->socket->sendBinaryMessage(frame);
+  const OutFrame frame = OutFrame::of(QStringLiteral("rooms"), delta);
+  for (Peer* p : std::as_const(s.lobby)) send(p, frame);
 }
 
 }  // namespace corvane::relay

@@ -134,7 +134,7 @@ void RoomServer::seat(Peer* peer, Room* room, Actor& actor, qint64 req) {
   QCborMap enter;
   enter.insert(QStringLiteral("actor"), actorRecord(actor));
   enter.insert(QStringLiteral("master"), room->master);
-  broadcast(room, encodeFrame(QStringLiteral("enter"), enter), actor.nr);
+  broadcast(room, OutFrame::of(QStringLiteral("enter"), enter), actor.nr);
   roomChanged(room);
 }
 
@@ -156,12 +156,9 @@ QCborMap RoomServer::publicProps(const Room* room) const {
   return props;
 }
 
-void RoomServer::broadcast(Room* room, const QByteArray& frame, int exceptNr) {
+void RoomServer::broadcast(Room* room, const OutFrame& frame, int exceptNr) {
   for (auto& [nr, a] : room->actors)
-    if (a.peer && nr != exceptNr && !a.peer->closing) {
-      a.peer->socket->sendBinaryMessage(frame);
-      a.peer->socket->flush();  // out now, not on a later pass of the loop
-    }
+    if (a.peer && nr != exceptNr) send(a.peer, frame);
 }
 
 void RoomServer::raiseEvent(Peer* peer, const QCborMap& b) {
@@ -175,7 +172,7 @@ void RoomServer::raiseEvent(Peer* peer, const QCborMap& b) {
   out.insert(QStringLiteral("code"), c);
   out.insert(QStringLiteral("data"), data.isMap() ? data : QCborValue(QCborMap{}));
   out.insert(QStringLiteral("from"), s->nr);  // stamped here, never taken from the sender
-  broadcast(s->room, out.toCborValue().toCbor());
+  broadcast(s->room, OutFrame::ofCbor(out.toCborValue().toCbor()));
 }
 
 void RoomServer::setProperty(Peer* peer, const QCborMap& b) {
@@ -212,7 +209,7 @@ void RoomServer::onGone(Peer* peer) {
     it->second.inactiveUntil = now() + room->playerTtl;
     QCborMap m;
     m.insert(QStringLiteral("nr"), nr);
-    broadcast(room, encodeFrame(QStringLiteral("inactive"), m));
+    broadcast(room, OutFrame::of(QStringLiteral("inactive"), m));
     updateMaster(room);
     roomChanged(room);
   } else {
@@ -226,7 +223,7 @@ void RoomServer::removeActor(Room* room, int nr) {
   QCborMap m;
   m.insert(QStringLiteral("nr"), nr);
   m.insert(QStringLiteral("master"), room->master);
-  broadcast(room, encodeFrame(QStringLiteral("exit"), m));
+  broadcast(room, OutFrame::of(QStringLiteral("exit"), m));
   roomChanged(room);
   endRoomIfEmpty(room);
 }
@@ -243,7 +240,7 @@ void RoomServer::updateMaster(Room* room) {
   room->master = master;
   QCborMap m;
   m.insert(QStringLiteral("nr"), master);
-  broadcast(room, encodeFrame(QStringLiteral("master"), m));
+  broadcast(room, OutFrame::of(QStringLiteral("master"), m));
 }
 
 void RoomServer::endRoomIfEmpty(Room* room) {
@@ -280,7 +277,7 @@ void RoomServer::expire() {
       m.insert(QStringLiteral("nr"), due[i]);
       updateMaster(room);
       m.insert(QStringLiteral("master"), room->master);
-      broadcast(room, encodeFrame(QStringLiteral("exit"), m));
+      broadcast(room, OutFrame::of(QStringLiteral("exit"), m));
     }
     removeActor(room, due.last());
   }

@@ -61,7 +61,7 @@ class RoomServer : public WsRole {
   void raiseEvent(Peer* peer, const QCborMap& body);
   void seat(Peer* peer, Room* room, Actor& actor, qint64 req);
   void result(Peer* peer, qint64 req, int code, const QString& message, const QString& request);
-  void broadcast(Room* room, const QByteArray& frame, int exceptNr = 0);
+  void broadcast(Room* room, const OutFrame& frame, int exceptNr = 0);
   void removeActor(Room* room, int nr);
   void updateMaster(Room* room);
   void roomChanged(Room* room);
