@@ -8,6 +8,7 @@
 #include <QtDebug>
 
 #include "crypto.h"
+#include "revocations.h"
 #include "statistics.h"
 
 namespace corvane::services {
@@ -592,7 +593,8 @@ Reply Backend::resetSubmit(const Request& request) {
   const bool ok = store::inTransaction(store_, [&] {
     return store_.run(QStringLiteral("UPDATE players SET password_hash = ? WHERE backend_id = ?"), {pwHash, who}) &&
            store_.run(QStringLiteral("DELETE FROM recovery WHERE backend_id = ?"), {who}) &&
-           store_.run(QStringLiteral("DELETE FROM sessions WHERE backend_id = ?"), {who});
+           store_.run(QStringLiteral("DELETE FROM sessions WHERE backend_id = ?"), {who}) &&
+           store::Revocations::record(store_, who.toString(), store::Revocations::Kind::SessionsEnded);
   });
   if (!ok) return htmlPage(500, "Reset password", "<p>Please try again later.</p>");
   return htmlPage(200, "Password changed", "<p>Your new password is set. Log in with it in the app.</p>");
@@ -921,7 +923,8 @@ bool Backend::deleteAccount(const QString& backendId) {
            store_.run(QStringLiteral("DELETE FROM user_data WHERE backend_id = ?"), one) &&
            store_.run(QStringLiteral("DELETE FROM stats WHERE backend_id = ?"), one) &&
            store_.run(QStringLiteral("DELETE FROM friends WHERE backend_id = ? OR friend_id = ?"), {backendId, backendId}) &&
-           store_.run(QStringLiteral("DELETE FROM players WHERE backend_id = ?"), one);
+           store_.run(QStringLiteral("DELETE FROM players WHERE backend_id = ?"), one) &&
+           store::Revocations::record(store_, backendId, store::Revocations::Kind::SessionsEnded);
   });
 }
 
@@ -955,7 +958,8 @@ bool Backend::ban(const QString& who, const QString& reason, qint64 untilMs, QSt
     return false;
   }
   if (!store_.run(QStringLiteral("UPDATE players SET banned = 1, ban_reason = ?, ban_until = ? WHERE backend_id = ?"),
-                  {reason, untilMs > 0 ? QVariant(untilMs) : QVariant(QMetaType(QMetaType::LongLong)), p->backendId})) {
+                  {reason, untilMs > 0 ? QVariant(untilMs) : QVariant(QMetaType(QMetaType::LongLong)), p->backendId}) ||
+      !store::Revocations::record(store_, p->backendId, store::Revocations::Kind::Banned)) {
     *error = store_.lastError();
     return false;
   }

@@ -36,6 +36,8 @@ class Reactor : public QObject {
   void markDirty(Pollable* p);
   // Runs before every end-of-turn flush; the id removes it.
   int onTurnEnd(std::function<void()> fn);
+  // Something for the end-of-turn work came up: a turn ends soon, also when none runs now.
+  void needEndOfTurn() { postEndOfTurn(); }
   void removeTurnEnd(int id);
   // Handles whatever the sockets have ready now, without waiting: the keep-alive sweep
   // reads what arrived while the thread was busy before it judges a connection silent.

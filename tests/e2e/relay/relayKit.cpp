@@ -42,7 +42,7 @@ std::optional<services::VerifiedUser> TableAuthority::verify(const QString& user
   ++calls;
   auto it = tickets_.find(userId);
   if (it == tickets_.end() || it.value() != ticket) return std::nullopt;
-  return services::VerifiedUser{userId, QString()};
+  return services::VerifiedUser{userId, userId.toUpper()};
 }
 
 FileChatHistory::FileChatHistory(const QString& path) : path_(path) {

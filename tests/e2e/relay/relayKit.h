@@ -26,6 +26,7 @@ void ensureApp();
 bool spinUntil(const std::function<bool()>& done, int limitMs = 10000);
 void spinFor(int ms);
 
+// Every user's display name is its id in capitals.
 class TableAuthority : public services::SessionAuthority {
  public:
   void add(const QString& user, const QString& ticket) { tickets_.insert(user, ticket); }
