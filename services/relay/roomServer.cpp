@@ -92,9 +92,9 @@ void RoomServer::create(Peer* peer, const QCborMap& b) {
   const qint64 emptyTtl = b.value(QStringLiteral("emptyTtl")).toInteger();
   QCborMap props = b.value(QStringLiteral("props")).toMap();
   const QCborValue minScore = props.value(QStringLiteral("minScore"));
-  if (name.isEmpty() || name.size() > kMaxRoomNameChars || max < 0 || ttl < 0 || emptyTtl < 0 ||
-      (!minScore.isUndefined() && !wholeNumber(minScore)))
+  if (name.isEmpty() || max < 0 || ttl < 0 || emptyTtl < 0 || (!minScore.isUndefined() && !wholeNumber(minScore)))
     return result(peer, req, code::BadRequest, QStringLiteral("invalid room settings"), op);
+  if (name.size() > kMaxRoomNameChars) return result(peer, req, code::TooLarge, QStringLiteral("the room name is too long"), op);
   if (max > kMaxPlayers) return result(peer, req, code::TooLarge, QStringLiteral("too many players"), op);
   if (ttl > limits_.maxPlayerTtlMs || emptyTtl > limits_.maxEmptyRoomMs)
     return result(peer, req, code::TooLarge, QStringLiteral("the time is too long"), op);

@@ -297,7 +297,7 @@ struct Conn final : Peer, Pollable {
     }
     if (outHead < out.size()) {
       // The socket is full. A client that lets too much pile up is not reading.
-      if (queued > role->limits_.maxQueuedBytes) return role->drop(this);
+      if (queued > role->limits_.maxQueuedBytes) return role->drop(this, true);
       if (outHead > 64) {
         out.remove(0, outHead);
         outHead = 0;
@@ -369,6 +369,7 @@ bool WsRole::listen(const QHostAddress& address, quint16 port, QString* error) {
   }
   listener_ = new Listener(this, fd);
   reactor_->add(fd, listener_, EPOLLIN);
+  lastSweep_ = now();
   sweeper_.start();
   return true;
 }
@@ -469,10 +470,15 @@ void WsRole::forget(Conn* c) {
   onGone(c);
 }
 
-void WsRole::drop(Conn* c) {
+void WsRole::drop(Conn* c, bool reset) {
   if (c->stage == Conn::Stage::Dead) return;
   c->stage = Conn::Stage::Dead;
   reactor_->remove(c->fd);
+  if (reset) {
+    // Whatever still waits in the kernel for this peer goes at once too.
+    const linger now{1, 0};
+    setsockopt(c->fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  }
   close(c->fd);
   c->fd = -1;
   c->out = QList<QByteArray>();
@@ -517,7 +523,7 @@ void WsRole::closeWithError(Peer* peer, int c, const QString& message) {
 void WsRole::refuse(Peer* peer) {
   auto* c = static_cast<Conn*>(peer);
   if (c->stage == Conn::Stage::Dead) return;
-  drop(c);
+  drop(c, true);
 }
 
 void WsRole::closeUser(const QString& userId, int c, const QString& message) {
@@ -531,6 +537,16 @@ void WsRole::sweep() {
   // Whatever arrived while this thread was busy counts before anyone is judged silent.
   reactor_->pollNow();
   const qint64 t = now();
+  // Nor does the time the thread itself was busy count as anyone's silence: a peer that
+  // waited for an answer meanwhile had nothing to say.
+  const qint64 late = t - lastSweep_ - sweeper_.interval();
+  lastSweep_ = t;
+  if (late > 50)
+    for (Conn* c : conns_) {
+      c->lastHeard = std::min(t, c->lastHeard + late);
+      c->acceptedAt = std::min(t, c->acceptedAt + late);
+      c->closingSince = std::min(t, c->closingSince + late);
+    }
   std::vector<Conn*> dead;
   for (Conn* c : conns_) {
     switch (c->stage) {
@@ -557,7 +573,7 @@ void WsRole::sweep() {
       c->queue(ws::frame(ws::Ping, QByteArray()));
     }
   }
-  for (Conn* c : dead) drop(c);
+  for (Conn* c : dead) drop(c, true);
 }
 
 }  // namespace corvane::relay

@@ -106,7 +106,8 @@ class WsRole : public QObject {
   friend class Listener;
   void accepted(int fd);
   void received(Conn* c, const QByteArray& bytes);
-  void drop(Conn* c);
+  // reset: the peer misbehaved, and nothing more is owed to it.
+  void drop(Conn* c, bool reset = false);
   void forget(Conn* c);
   void sweep();
 
@@ -117,6 +118,7 @@ class WsRole : public QObject {
   std::vector<Conn*> conns_;
   QHash<QString, int> perUser_;
   QTimer sweeper_;
+  qint64 lastSweep_ = 0;
   QElapsedTimer clock_;
   Keepalive keepalive_;
   ConnectionLimits limits_;
