@@ -49,6 +49,7 @@ class Services {
 
   QString dataDir() const { return dir_.path() + "/data"; }
   quint16 backendPort = 0, functionsPort = 0;
+  QJsonObject ports;  // all the program listens on, as its port file names them
 
  private:
   QStringList storeArgs() const;
