@@ -34,8 +34,7 @@
 #include "relay/epollDispatcher.h"
 #include "relay/relayServer.h"
 #include "relay/wire.h"
-#include "rawClients.h"
-#include "tableActors.h"
+#include "roomLoad.h"
 
 namespace {
 
@@ -53,29 +52,6 @@ class BenchAuthority : public corvane::services::SessionAuthority {
     return corvane::services::VerifiedUser{u, u};
   }
 };
-
-// Runs the event loop until `ns` on the monotonic clock, sleeping in between.
-void waitUntil(qint64 ns) {
-  const qint64 left = ns - monoNs();
-  if (left <= 0) return;
-  QEventLoop loop;
-  QTimer::singleShot(int(left / 1000000) + 1, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// Runs the event loop until `done` holds (checked 20 times a second) or `limitMs` passes.
-bool waitFor(const std::function<bool()>& done, int limitMs) {
-  if (done()) return true;
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  check.start(50);
-  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-  loop.exec();
-  return done();
-}
 
 int serve(int core) {
   if (core >= 0 && !pinTo({core})) fprintf(stderr, "relay: could not pin to core %d\n", core);
@@ -106,142 +82,22 @@ int serve(int core) {
   return QCoreApplication::exec();
 }
 
-QCborMap authFrame(const QString& user) {
-  QCborMap a;
-  a.insert(QStringLiteral("app"), kApp);
-  a.insert(QStringLiteral("ver"), QStringLiteral("1.2"));
-  a.insert(QStringLiteral("user"), user);
-  a.insert(QStringLiteral("ticket"), QStringLiteral("bench-") + user);
-  return a;
-}
+Account benchAccount(const QString& user) { return {user, QStringLiteral("bench-") + user}; }
 
-// One worker: rooms [first, first + count), four actors each. Sends from startNs for
-// `seconds`, measures from the second second on, then waits for late deliveries.
+// One worker: rooms [first, first + count). Sends from startNs for `seconds`, measures from
+// the second second on, then waits for late deliveries.
 int worker(quint16 roomPort, int first, int count, qint64 startNs, int seconds, const QString& out) {
-  raiseFdLimit();
-  RawLoop loop(quint32(first) * 2654435761u + 1);
-  struct Actor {
-    RawConn* conn = nullptr;
-    int seat = 0;
-    bool joined = false;
-    qint64 nextSeq = 0, due = 0;
-  };
-  std::vector<Actor> actors;
-  actors.reserve(size_t(count) * 4);
-  DeliveryTally tally;
-  tally.measureFrom = startNs + 1000000000LL;
-  tally.measureTo = startNs + qint64(seconds) * 1000000000LL;
-  tally.samplesUs.reserve(size_t(count) * 4 * 4 * 2 * size_t(seconds));
-  const qint64 drainUntil = tally.measureTo + 5000000000LL;
-  int joined = 0, closed = 0;
-  auto open = [&](int room, int seat) {
-    actors.push_back(Actor{});
-    const size_t index = actors.size() - 1;
-    Actor& a = actors.back();
-    a.seat = seat;
-    a.conn = loop.connect(roomPort, monoNs);
-    const QString user = QStringLiteral("r%1s%2").arg(room).arg(seat);
-    const QString name = QStringLiteral("bench-%1").arg(room);
-    a.conn->onOpen = [&loop, user](RawConn& c) { loop.send(&c, QStringLiteral("auth"), authFrame(user)); };
-    a.conn->onFrame = [&, index, user, name](RawConn& c, const corvane::relay::Frame& f) {
-      Actor& me = actors[index];
-      if (f.kind == QLatin1String("ev")) {
-        const QCborMap d = f.body.value(QStringLiteral("data")).toMap();
-        tally.heard(index,
-                    TableEvent{d.value(QStringLiteral("ns")).toInteger(),
-                               int(d.value(QStringLiteral("player")).toInteger()) - 1,
-                               d.value(QStringLiteral("seq")).toInteger()},
-                    monoNs());
-      } else if (f.kind == QLatin1String("authOk")) {
-        QCborMap b;
-        b.insert(QStringLiteral("req"), 1);
-        b.insert(QStringLiteral("name"), name);
-        b.insert(QStringLiteral("actorName"), user);
-        if (me.seat == 0) b.insert(QStringLiteral("max"), 4);
-        loop.send(&c, me.seat == 0 ? QStringLiteral("create") : QStringLiteral("join"), b);
-      } else if (f.kind == QLatin1String("joined")) {
-        me.joined = true;
-        ++joined;
-      } else if (f.kind == QLatin1String("res") || f.kind == QLatin1String("err")) {
-        fprintf(stderr, "refused: %s\n", qPrintable(f.body.value(QStringLiteral("msg")).toString()));
-      }
-    };
-    a.conn->onClosed = [&, index](RawConn&) {
-      if (actors[index].joined) ++closed;
-    };
-  };
-  auto sendEvent = [&](Actor& a) {
-    const qint64 ns = monoNs();
-    QCborMap data;
-    data.insert(QStringLiteral("ns"), ns);
-    data.insert(QStringLiteral("seq"), a.nextSeq++);
-    data.insert(QStringLiteral("card"), 23);
-    data.insert(QStringLiteral("player"), a.seat + 1);
-    QCborMap ev;
-    ev.insert(QStringLiteral("code"), 106);
-    ev.insert(QStringLiteral("data"), data);
-    loop.send(a.conn, QStringLiteral("ev"), ev);
-    if (tally.measured(ns)) ++tally.sent;
-  };
-  // Creators first, then the others once every room exists; a bounded number of
-  // connections under way at a time.
-  int nextRoom = 0;
-  bool othersOpened = false;
-  double cpu0 = 0, cpu1 = 0;
-  bool phased = false, cpuStarted = false, cpuDone = false;
-  for (;;) {
-    loop.poll(1);
-    const qint64 now = monoNs();
-    if (nextRoom < count) {
-      for (int k = 0; k < 50 && nextRoom < count && nextRoom - joined < 400; ++k) open(first + nextRoom++, 0);
-    } else if (!othersOpened && joined >= count) {
-      othersOpened = true;
-      for (int r = 0; r < count; ++r)
-        for (int s = 1; s < 4; ++s) open(first + r, s);
-    }
-    if (now < startNs) continue;
-    if (!phased) {
-      phased = true;
-      for (Actor& a : actors) a.due = startNs + QRandomGenerator::global()->bounded(500) * 1000000LL;
-    }
-    if (!cpuStarted && now >= tally.measureFrom) {
-      cpuStarted = true;
-      cpu0 = cpuSeconds();
-    }
-    if (now <= tally.measureTo) {
-      // Every actor sends 2 events per second, each at its own phase.
-      for (Actor& a : actors) {
-        if (!a.joined || now < a.due) continue;
-        a.due += 500000000LL;
-        sendEvent(a);
-      }
-      continue;
-    }
-    if (!cpuDone) {
-      cpuDone = true;
-      cpu1 = cpuSeconds();
-    }
-    if (tally.arrived < 4 * tally.sent && now < drainUntil) continue;
-    break;
-  }
-  QFile lat(out + QStringLiteral(".lat"));
-  if (lat.open(QIODevice::WriteOnly))
-    lat.write(reinterpret_cast<const char*>(tally.samplesUs.data()), qint64(tally.samplesUs.size() * sizeof(quint32)));
-  QFile txt(out + QStringLiteral(".txt"));
-  const double window = double(tally.measureTo - tally.measureFrom) / 1e9;
-  if (txt.open(QIODevice::WriteOnly))
-    txt.write(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
-                  .arg(joined)
-                  .arg(tally.sent)
-                  .arg(tally.arrived)
-                  .arg(tally.late)
-                  .arg(tally.duplicated)
-                  .arg(tally.outOfOrder)
-                  .arg(closed)
-                  .arg((cpu1 - cpu0) / window * 100.0, 0, 'f', 1)
-                  .arg(actors.size())
-                  .toLatin1());
-  return 0;
+  RoomWork w;
+  w.port = roomPort;
+  w.first = first;
+  w.count = count;
+  w.startNs = startNs;
+  w.measureFrom = startNs + 1000000000LL;
+  w.measureTo = startNs + qint64(seconds) * 1000000000LL;
+  w.appId = kApp;
+  w.account = [](int room, int seat) { return benchAccount(QStringLiteral("r%1s%2").arg(room).arg(seat)); };
+  w.out = out;
+  return runRooms(w);
 }
 
 struct Relay {
@@ -271,14 +127,6 @@ struct Relay {
   }
 };
 
-// The processes of the load: every CPU but the relay's.
-std::unique_ptr<QProcess> startLoad(const QString& self, const QStringList& args) {
-  auto p = std::make_unique<QProcess>();
-  p->setProcessChannelMode(QProcess::ForwardedChannels);
-  p->start(self, args);
-  return p;
-}
-
 int defaultCore() {
   const std::vector<int> cpus = allowedCpus();
   return cpus.empty() ? 0 : cpus.back();
@@ -293,7 +141,7 @@ int rooms(const QString& self, const QString& relayBin, int n, int seconds, int 
   std::vector<std::unique_ptr<QProcess>> procs;
   const int per = (n + workers - 1) / workers;
   for (int w = 0, first = 0; first < n; ++w, first += per)
-    procs.push_back(startLoad(self, {QStringLiteral("--worker"), QString::number(relay.rooms), QString::number(first),
+    procs.push_back(startProcess(self, {QStringLiteral("--worker"), QString::number(relay.rooms), QString::number(first),
                                      QString::number(std::min(per, n - first)), QString::number(startNs),
                                      QString::number(seconds), dir.filePath(QStringLiteral("w%1").arg(w))}));
   waitUntil(startNs + 1000000000LL);
@@ -304,46 +152,13 @@ int rooms(const QString& self, const QString& relayBin, int n, int seconds, int 
   const double window = double(monoNs() - t0) / 1e9;
   const int held = relay.held;
   const qint64 rss = rssKb(relay.proc.processId());
-  waitFor([&] { return std::all_of(procs.begin(), procs.end(), [](auto& p) { return p->state() == QProcess::NotRunning; }); },
-          120000);
-  std::vector<quint32> all;
-  qint64 joined = 0, sent = 0, arrived = 0, late = 0, dup = 0, ooo = 0, closed = 0, actors = 0;
-  double workerCpuMax = 0;
-  for (size_t w = 0; w < procs.size(); ++w) {
-    QFile f(dir.filePath(QStringLiteral("w%1.lat").arg(w)));
-    if (f.open(QIODevice::ReadOnly)) {
-      const QByteArray b = f.readAll();
-      const auto* v = reinterpret_cast<const quint32*>(b.constData());
-      all.insert(all.end(), v, v + b.size() / qsizetype(sizeof(quint32)));
-    }
-    QFile t(dir.filePath(QStringLiteral("w%1.txt").arg(w)));
-    if (!t.open(QIODevice::ReadOnly)) {
-      fprintf(stderr, "worker %zu left no figures\n", w);
-      continue;
-    }
-    const QList<QByteArray> x = t.readAll().trimmed().split(' ');
-    joined += x.value(0).toLongLong();
-    sent += x.value(1).toLongLong();
-    arrived += x.value(2).toLongLong();
-    late += x.value(3).toLongLong();
-    dup += x.value(4).toLongLong();
-    ooo += x.value(5).toLongLong();
-    closed += x.value(6).toLongLong();
-    workerCpuMax = std::max(workerCpuMax, x.value(7).toDouble());
-    actors += x.value(8).toLongLong();
-  }
-  std::sort(all.begin(), all.end());
-  const double cpu = (cpu1 - cpu0) / window * 100.0;
-  const qint64 expected = 4 * sent;
-  printf("rooms %d clients %lld joined %lld held %d workers %zu\n", n, actors, joined, held, procs.size());
-  printf("  events sent %lld deliveries expected %lld arrived %lld (late %lld) lost %lld duplicated %lld "
-         "out-of-order %lld connections-closed %lld\n",
-         sent, expected, arrived, late, expected - arrived, dup, ooo, closed);
-  printf("  latency p50 %.3f ms p99 %.3f ms max %.3f ms\n", percentileMs(all, 0.5), percentileMs(all, 0.99),
-         percentileMs(all, 1.0));
-  printf("  relay cpu %.1f %% of core %d, %.2f us per delivered frame, rss %lld kB; busiest worker %.0f %% of a core%s\n",
-         cpu, core, arrived ? (cpu1 - cpu0) * 1e6 / double(arrived) : 0.0, rss,
-         workerCpuMax, workerCpuMax > 85 ? " (GENERATOR SATURATED: add --workers)" : "");
+  waitFor([&] { return allFinished(procs); }, 120000);
+  RoomFigures figures;
+  for (size_t w = 0; w < procs.size(); ++w) figures.add(dir.filePath(QStringLiteral("w%1").arg(w)));
+  printf("rooms %d clients %lld joined %lld held %d workers %zu\n", n, figures.actors, figures.joined, held, procs.size());
+  figures.print("rooms");
+  printf("  relay cpu %.1f %% of core %d, %.2f us per delivered frame, rss %lld kB\n", (cpu1 - cpu0) / window * 100.0,
+         core, figures.arrived ? (cpu1 - cpu0) * 1e6 / double(figures.arrived) : 0.0, rss);
   return 0;
 }
 
@@ -374,9 +189,9 @@ int idle(const QString& self, const QString& relayBin, int n, int seconds, int c
   std::vector<std::unique_ptr<QProcess>> procs;
   const qint64 rampStart = monoNs();
   for (int first = 0; first < n - deadGroup; first += per)
-    procs.push_back(startLoad(self, {QStringLiteral("--idle-worker"), QString::number(relay.mm),
+    procs.push_back(startProcess(self, {QStringLiteral("--idle-worker"), QString::number(relay.mm),
                                      QString::number(first), QString::number(std::min(per, n - deadGroup - first))}));
-  auto dead = startLoad(self, {QStringLiteral("--idle-worker"), QString::number(relay.mm),
+  auto dead = startProcess(self, {QStringLiteral("--idle-worker"), QString::number(relay.mm),
                                QString::number(n - deadGroup), QString::number(deadGroup)});
   const bool all = waitFor([&] { return relay.held >= n; }, 180000);
   const double rampS = double(monoNs() - rampStart) / 1e9;
@@ -425,7 +240,9 @@ int idleWorker(quint16 port, int first, int count) {
     for (int k = 0; k < 50 && opened < count && opened - answered < 500; ++k, ++opened) {
       RawConn* c = loop.connect(port, monoNs);
       const QString user = QStringLiteral("idle%1").arg(first + opened);
-      c->onOpen = [&loop, user](RawConn& conn) { loop.send(&conn, QStringLiteral("auth"), authFrame(user)); };
+      c->onOpen = [&loop, user](RawConn& conn) {
+        loop.send(&conn, QStringLiteral("auth"), authFrame(kApp, benchAccount(user)));
+      };
       c->onFrame = [&loop, &answered](RawConn& conn, const corvane::relay::Frame& f) {
         if (f.kind == QLatin1String("authOk")) loop.send(&conn, QStringLiteral("lobby"));
         if (f.kind == QLatin1String("lobby")) ++answered;

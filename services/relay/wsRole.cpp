@@ -304,7 +304,9 @@ struct Conn final : Peer, Pollable {
       }
       return watchWrites(true);
     }
-    out = QList<QByteArray>();
+    // A busy connection keeps its few slots from turn to turn; after a burst they go.
+    if (out.capacity() <= 8) out.clear();
+    else out = QList<QByteArray>();
     outHead = outOffset = 0;
     queued = 0;
     watchWrites(false);
