@@ -3,7 +3,9 @@ import Corvane 1.0
 
 // The letterboxed content area: one uniform scale, centred, black bars where the
 // window's aspect ratio differs. Inside, from the bottom: BGGroup with _BG, the scene
-// layer, the top level (popups no caller inserts), and the brand logo during start-up.
+// layer, the top level (popups no caller inserts), the brand logo during start-up, and
+// the ad layer, where the banner and interstitials draw over everything as a native ad
+// view would.
 Item {
     id: stage
     objectName: "stage"
@@ -75,10 +77,17 @@ Item {
             scale: 1.2
             fillMode: Image.PreserveAspectFit
         }
+
+        Item {
+            id: adLayer
+            objectName: "adLayer"
+            anchors.fill: parent
+        }
     }
 
     Component.onCompleted: {
         SceneManager.sceneLayer = sceneLayer
         SceneManager.topLayer = topLayer
+        AdMediation.overlay = adLayer
     }
 }

@@ -11,6 +11,7 @@
 
 #include "config.h"
 #include "src/appState.h"
+#include "src/popup/kit/spriteImages.h"
 #include "src/qmlRegistry.h"
 #include "startup.h"
 
@@ -112,10 +113,13 @@ int main(int argc, char* argv[]) {
   startup.begin();
 
   QQmlApplicationEngine engine;
+  popupKit::installSpriteImages(&engine);
   QSize windowSize = device;
   if (screen) windowSize = config::desktopWindowSize(device, screen->availableSize());
   engine.setInitialProperties({{QStringLiteral("width"), windowSize.width()},
                                {QStringLiteral("height"), windowSize.height()}});
+  // The big sheets decode on a worker while the logo shows, not when a table first needs them.
+  popupKit::preloadSheets({QStringLiteral("avatars"), QStringLiteral("cardSheet")});
   engine.load(QUrl(QStringLiteral("qrc:/Main.qml")));
   if (engine.rootObjects().isEmpty()) {
     std::fprintf(stderr, "Corvane: the main view qrc:/Main.qml did not load\n");

@@ -10,6 +10,7 @@
 #include "src/qmlRegistry.h"
 #include "src/scenes/launcher.h"
 #include "src/scenes/sceneManager.h"
+#include "src/com/storedNames.h"
 
 namespace corvane {
 
@@ -79,8 +80,8 @@ void Startup::begin(int logoMs) {
   connect(&timer_, &QTimer::timeout, this, &Startup::afterLogo);
   timer_.start();
 
-  saveTable::saveTable(QVariant(), QStringLiteral("gameRejoinName.json"));
-  saveTable::saveTable(QVariant(), QStringLiteral("gameRejoinTime.json"));
+  saveTable::saveTable(QVariant(), stored::kGameRejoinName);
+  saveTable::saveTable(QVariant(), stored::kGameRejoinTime);
 }
 
 void Startup::afterLogo() {
@@ -88,7 +89,7 @@ void Startup::afterLogo() {
   emit logoChanged();
   SceneManager& scenes = SceneManager::instance();
   scenes.createBackground(
-      SceneManager::wallpaperFromStored(saveTable::loadTable(QStringLiteral("wallpaper.json"))));
+      SceneManager::wallpaperFromStored(saveTable::loadTable(stored::kWallpaper)));
   scenes.enter(QString::fromLatin1(LauncherScene::kName));
   finished_ = true;
   emit launcherEntered();

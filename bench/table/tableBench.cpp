@@ -20,6 +20,7 @@
 #include "config.h"
 #include "src/com/saveTable.h"
 #include "src/popup/alertMessage.h"
+#include "src/popup/kit/spriteImages.h"
 #include "src/qmlRegistry.h"
 #include "src/scenes/game.h"
 #include "src/scenes/sceneManager.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   window.resize(device.width() / 2, device.height() / 2);
   window.show();
   QQmlEngine engine;
+  popupKit::installSpriteImages(&engine);
   QQmlComponent stage(&engine, QUrl("qrc:/StageView.qml"));
   auto* stageItem = qobject_cast<QQuickItem*>(stage.create());
   if (!stageItem) {

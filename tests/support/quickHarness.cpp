@@ -7,11 +7,17 @@
 #include <QQmlEngine>
 #include <QTest>
 
+#include "src/popup/kit/spriteImages.h"
+
 namespace corvane::testing {
 
 namespace {
 QQmlEngine* sharedEngine() {
-  static QQmlEngine* engine = new QQmlEngine;
+  static QQmlEngine* engine = [] {
+    auto* e = new QQmlEngine;
+    popupKit::installSpriteImages(e);
+    return e;
+  }();
   return engine;
 }
 

@@ -4,6 +4,18 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include "src/qmlRegistry.h"
+
+namespace {
+void registerAdMediation() {
+  qmlRegisterSingletonType<AdMediation>("Corvane", 1, 0, "AdMediation", [](QQmlEngine*, QJSEngine*) -> QObject* {
+    QQmlEngine::setObjectOwnership(&AdMediation::instance(), QQmlEngine::CppOwnership);
+    return &AdMediation::instance();
+  });
+}
+CORVANE_QML_REGISTRAR(registerAdMediation);
+}  // namespace
+
 AdMediation& AdMediation::instance() {
   static AdMediation* plugin = new AdMediation;
   return *plugin;
@@ -61,6 +73,7 @@ QQuickItem* AdMediation::createView(const QString& url) {
     return nullptr;
   }
   item->setParentItem(overlayParent_);
+  item->setParent(overlayParent_);  // it goes with its layer
   item->setZ(10000);  // above every scene and popup, as a native ad view would be
   return item;
 }
@@ -68,13 +81,25 @@ QQuickItem* AdMediation::createView(const QString& url) {
 void AdMediation::showBannerAtBottom() {
   if (!bannerLoaded_ || banner_) return;
   banner_ = createView(QStringLiteral("qrc:/platform/ads/HouseBanner.qml"));
-  report(Phase::Displayed, Kind::Banner);
+  report(banner_ ? Phase::Displayed : Phase::DisplayFailed, Kind::Banner);
 }
 
 void AdMediation::showInterstitial() {
-  if (!interLoaded_ || interstitial_) return;
+  if (!interLoaded_ || interShown_) return;
+  QQuickItem* view = createView(QStringLiteral("qrc:/platform/ads/HouseInterstitial.qml"));
+  if (!view) {
+    report(Phase::DisplayFailed, Kind::Interstitial);
+    return;
+  }
   interLoaded_ = false;  // an interstitial is shown once
-  interstitial_ = createView(QStringLiteral("qrc:/platform/ads/HouseInterstitial.qml"));
+  interstitial_ = view;
+  interShown_ = true;
+  // A view that goes with its layer still ends the ad for whoever waits on it.
+  connect(view, &QObject::destroyed, this, [this] {
+    if (!interShown_) return;
+    interShown_ = false;
+    report(Phase::Closed, Kind::Interstitial);
+  });
   report(Phase::Displayed, Kind::Interstitial);
 }
 
@@ -88,14 +113,16 @@ void AdMediation::clickAd(int kind) {
 }
 
 void AdMediation::closeInterstitial() {
-  if (!interstitial_) return;
-  interstitial_->deleteLater();
+  if (!interShown_) return;
+  interShown_ = false;
+  if (interstitial_) interstitial_->deleteLater();
   interstitial_ = nullptr;
   report(Phase::Closed, Kind::Interstitial);
 }
 
 void AdMediation::resetForTests() {
   hideBanner();
+  interShown_ = false;
   if (interstitial_) interstitial_->deleteLater();
   interstitial_ = nullptr;
   handler_ = nullptr;
@@ -103,4 +130,8 @@ void AdMediation::resetForTests() {
   started_ = bannerLoaded_ = interLoaded_ = bannerLoading_ = interLoading_ = false;
 }
 
-void AdMediation::setOverlayParent(QQuickItem* parent) { overlayParent_ = parent; }
+void AdMediation::setOverlayParent(QQuickItem* parent) {
+  if (overlayParent_ == parent) return;
+  overlayParent_ = parent;
+  emit overlayChanged();
+}

@@ -11,9 +11,12 @@
 
 class AdMediation : public QObject {
   Q_OBJECT
+  // Where the house ads are drawn: the app's root view gives its top layer.
+  Q_PROPERTY(QQuickItem* overlay READ overlayParent WRITE setOverlayParent NOTIFY overlayChanged)
  public:
   enum class Kind { Banner, Interstitial };
-  enum class Phase { Init, Loaded, Failed, Displayed, Closed, PlaybackBegan, PlaybackEnded, Clicked };
+  // DisplayFailed: a loaded ad had nowhere to be drawn; it stays loaded.
+  enum class Phase { Init, Loaded, Failed, Displayed, DisplayFailed, Closed, PlaybackBegan, PlaybackEnded, Clicked };
   struct Event {
     Phase phase;
     Kind type;
@@ -30,8 +33,8 @@ class AdMediation : public QObject {
   void showInterstitial();
   void hideBanner();
 
-  // Where the house ads are drawn: the app's top layer (the window's content item).
   void setOverlayParent(QQuickItem* parent);
+  QQuickItem* overlayParent() const { return overlayParent_; }
   // How long a load takes; 0 loads on the next turn of the event loop.
   void setLoadDelay(int ms) { loadDelayMs_ = ms; }
 
@@ -40,9 +43,12 @@ class AdMediation : public QObject {
   Q_INVOKABLE void closeInterstitial();
 
   bool bannerVisible() const { return banner_ != nullptr; }
-  bool interstitialVisible() const { return interstitial_ != nullptr; }
+  bool interstitialVisible() const { return interShown_; }
   // Forgets everything (tests).
   void resetForTests();
+
+ signals:
+  void overlayChanged();
 
  private:
   AdMediation() = default;
@@ -60,4 +66,5 @@ class AdMediation : public QObject {
   QPointer<QQuickItem> overlayParent_;
   QPointer<QQuickItem> banner_;
   QPointer<QQuickItem> interstitial_;
+  bool interShown_ = false;  // until its close is reported, however the view goes
 };

@@ -55,7 +55,8 @@ bool ChatPeer::publishMessage(const QString& channel, const QVariantMap& record)
 void ChatPeer::disconnect() {
   dropLink();
   subscribed_.clear();
-  if (state_ != ChatDisconnected) setState(ChatDisconnected);
+  // Reported on every call, whatever the state was.
+  setState(ChatDisconnected);
 }
 
 void ChatPeer::authenticated() { setState(ChatConnected); }

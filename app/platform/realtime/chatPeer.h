@@ -60,6 +60,8 @@ class ChatPeer : public RelayPeer {
   void authenticated() override;
   void frameArrived(const QString& kind, const QCborMap& f) override;
   void linkFailed() override { subscribed_.clear(); }
+  // A connected chat that drops is the chat server's error: the one code screens act on.
+  int droppedCode(int) const override { return ChatServiceError::ChatServerError; }
 
   QMap<QString, bool> subscribed_;
 };

@@ -4,6 +4,7 @@ namespace corvane::platform::realtime {
 
 namespace {
 // A failure's code is its role's family plus what went wrong.
+constexpr int kServerError = 1;
 constexpr int kConnectFailed = 2;
 constexpr int kConnectClosed = 3;
 constexpr int kTimeout = 4;
@@ -65,18 +66,21 @@ void RelayPeer::handle(const RelayLink::Item& item) {
       return;
     case RelayLink::Happening::ConnectFailed:
       return fail(base + kConnectFailed, item.message);
+    // A timeout is a connection that could not be made in time; once the role has let
+    // the client in, an ending link is a dropped connection.
     case RelayLink::Happening::TimedOut:
-      return fail(base + kTimeout, item.message);
+      return fail(authenticated_ ? droppedCode(base) : base + kTimeout, item.message);
     case RelayLink::Happening::Closed:
-      return fail(base + kConnectClosed, item.message.isEmpty() ? QStringLiteral("the server closed the connection")
-                                                                : item.message);
+      return fail(authenticated_ ? droppedCode(base) : base + kConnectClosed,
+                  item.message.isEmpty() ? QStringLiteral("the server closed the connection") : item.message);
     case RelayLink::Happening::Frame:
       break;
   }
   const QString kind = item.frame.value(QStringLiteral("t")).toString();
   if (kind == QLatin1String("err")) {
     const QString msg = item.frame.value(QStringLiteral("msg")).toString();
-    return fail(base + (authenticated_ ? kConnectClosed : kAuthFailed), msg);
+    // Before the role let us in it is a refusal; after, the server's own error.
+    return fail(base + (authenticated_ ? kServerError : kAuthFailed), msg);
   }
   if (kind == QLatin1String("authOk")) {
     authenticated_ = true;
@@ -89,6 +93,8 @@ void RelayPeer::handle(const RelayLink::Item& item) {
   // The region lookup says nothing more that matters.
   if (role_ != Role::Names) frameArrived(kind, item.frame);
 }
+
+int RelayPeer::droppedCode(int family) const { return family + kConnectClosed; }
 
 int RelayPeer::family(Role role) {
   switch (role) {

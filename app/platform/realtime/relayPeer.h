@@ -78,6 +78,9 @@ class RelayPeer : public QObject {
   virtual void frameArrived(const QString& kind, const QCborMap& frame) = 0;
   // A failed link is gone; what the client kept for it goes too, before the reports.
   virtual void linkFailed() {}
+  // The code of a link that had authenticated and then ended, closed by the server or
+  // given up on when it fell silent: the connection closed, in the role's family.
+  virtual int droppedCode(int family) const;
 
   QString userId_;
   int state_ = PeerState::Idle;

@@ -46,8 +46,18 @@ void RoomPeer::setLocalActorProperty(const QString& key, const QVariant& value) 
 }
 
 bool RoomPeer::isConnectedToMatchmaking() const {
-  return role_ == Role::Matchmaking && authenticated_ && link_ &&
+  return role_ == Role::Matchmaking && authenticated_ && link_ && link_->isOpen() &&
          (state_ == ConnectedToMatchmaking || state_ == InLobby);
+}
+
+bool RoomPeer::sendRequest(const QString& kind, const QCborMap& body, int request, const QVariantMap& params) {
+  if (link_ && link_->isOpen()) {
+    link_->send(kind, body);
+    return true;
+  }
+  // The link has ended and its report is still queued: the request never left.
+  requestResult(-1, QStringLiteral("the connection is not open"), request, params);
+  return false;
 }
 
 void RoomPeer::createRoom(const QString& name, const CreateRoomOptions& options) {
@@ -56,7 +66,8 @@ void RoomPeer::createRoom(const QString& name, const CreateRoomOptions& options)
   QCborMap body;
   body.insert(kReq, pending_.req);
   if (!name.isEmpty()) body.insert(QStringLiteral("name"), name);
-  link_->send(QStringLiteral("create"), body);
+  if (!sendRequest(QStringLiteral("create"), body, RoomRequest::CreateRoom, {{QStringLiteral("name"), name}}))
+    pending_ = {};
 }
 
 void RoomPeer::joinRoom(const QString& name, const JoinRoomOptions& options) {
@@ -66,7 +77,8 @@ void RoomPeer::joinRoom(const QString& name, const JoinRoomOptions& options) {
   body.insert(kReq, pending_.req);
   body.insert(QStringLiteral("name"), name);
   body.insert(QStringLiteral("rejoin"), options.rejoin);
-  link_->send(QStringLiteral("join"), body);
+  if (!sendRequest(QStringLiteral("join"), body, RoomRequest::JoinRoom, {{QStringLiteral("name"), name}}))
+    pending_ = {};
 }
 
 void RoomPeer::queryPresence(const QStringList& userIds) {
@@ -90,19 +102,17 @@ void RoomPeer::requestLobbyCounts() {
 }
 
 bool RoomPeer::raiseEvent(int code, const QVariantMap& content) {
-  if (state_ != InRoom || !link_) return false;
+  if (state_ != InRoom) return false;
   QCborMap body;
   body.insert(QStringLiteral("code"), code);
   body.insert(QStringLiteral("data"), QCborMap::fromVariantMap(content));
-  body.insert(QStringLiteral("t"), QStringLiteral("ev"));
-  if (body.toCborValue().toCbor().size() > kMaxFrameBytes) {
-    QVariantMap params;
-    params.insert(QStringLiteral("code"), code);
+  QVariantMap params;
+  params.insert(QStringLiteral("code"), code);
+  if (encodeFrame(QStringLiteral("ev"), body).size() > kMaxFrameBytes) {
     requestResult(-1, QStringLiteral("event too large to send"), RoomRequest::RaiseEvent, params);
     return false;
   }
-  link_->send(QStringLiteral("ev"), body);
-  return true;
+  return sendRequest(QStringLiteral("ev"), body, RoomRequest::RaiseEvent, params);
 }
 
 void RoomPeer::sendRoomProperty(const QString& key, const QCborValue& value) {
@@ -110,7 +120,7 @@ void RoomPeer::sendRoomProperty(const QString& key, const QCborValue& value) {
   body.insert(kReq, nextReq_++);
   body.insert(QStringLiteral("key"), key);
   body.insert(QStringLiteral("value"), value);
-  link_->send(QStringLiteral("setProp"), body);
+  sendRequest(QStringLiteral("setProp"), body, RoomRequest::SetRoomProperty, {{QStringLiteral("key"), key}});
 }
 
 void RoomPeer::requestResult(int code, const QString& message, int request, const QVariantMap& params) {
@@ -137,7 +147,8 @@ void RoomPeer::disconnect() {
   localNr_ = 0;
   pending_ = {};
   for (const RoomActor& a : gone) call(onActorExit, a, true);
-  if (state_ != Disconnected) setState(Disconnected);
+  // Reported on every call, whatever the state was.
+  setState(Disconnected);
 }
 
 void RoomPeer::authenticated() {

@@ -169,6 +169,8 @@ class RoomPeer : public RelayPeer {
   void roomFrame(const QString& kind, const QCborMap& f);
   void backToMatchmaking();
   void sendRoomProperty(const QString& key, const QCborValue& value);
+  // Sends on the open link, or reports the request with -1 when there is none.
+  bool sendRequest(const QString& kind, const QCborMap& body, int request, const QVariantMap& params);
   void requestResult(int code, const QString& message, int request, const QVariantMap& params);
   static RoomListEntry entryFrom(const QCborMap& m);
   static RoomActor actorFrom(const QCborMap& m);

@@ -5,17 +5,18 @@
 #include "src/appState.h"
 #include "src/cloud/cloudRequest.h"
 #include "src/com/saveTable.h"
+#include "src/com/storedNames.h"
 
 namespace deleteBackendMasterAccount {
 
 namespace {
-QString storedText(const char* name) {
-  const QVariant v = saveTable::loadTable(QString::fromLatin1(name));
+QString storedText(QLatin1String name) {
+  const QVariant v = saveTable::loadTable(name);
   return v.typeId() == QMetaType::QString ? v.toString() : QString();
 }
 }  // namespace
 
-DeleteAccountRequest currentRequest() { return {storedText("bkId.json"), storedText("sessionTicket.json")}; }
+DeleteAccountRequest currentRequest() { return {storedText(stored::kBkId), storedText(stored::kSessionTicket)}; }
 
 void DeleteAccount(const DeleteAccountRequest& request, SuccessCallback onSuccess, ErrorCallback onError,
                    backend::RequestOptions options, backend::BackendClient* client) {

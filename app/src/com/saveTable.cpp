@@ -1,11 +1,13 @@
 #include "src/com/saveTable.h"
 
+#include "src/com/storedNames.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <qt6keychain/keychain.h>
 
@@ -31,7 +34,7 @@ QString& serviceOverride() {
 }
 
 // Names that never go to a plain file: they are credentials.
-bool isCredentialName(const QString& name) { return name == QLatin1String("pwd.json"); }
+bool isCredentialName(const QString& name) { return name == stored::kPassword; }
 
 bool plainChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
@@ -56,87 +59,137 @@ bool finiteNumbers(const QJsonValue& v) {
   return true;
 }
 
-bool removePlain(const QString& name) {
-  const QString path = pathFor(name);
+bool removeFile(const QString& path, const QString& name) {
   if (!QFile::exists(path)) return true;
   if (QFile::remove(path)) return true;
   qWarning().noquote() << "Corvane: cannot remove the stored value" << name;
   return false;
 }
+bool removePlain(const QString& name) { return removeFile(pathFor(name), name); }
+QVariant loadFile(const QString& path, const QString& name);
 
-// Runs a keychain job to its end on a local loop; the store's jobs are asynchronous.
-bool runJob(QKeychain::Job* job) {
-  if (!QCoreApplication::instance()) {
-    qWarning().noquote() << "Corvane: the protected credential store needs a running application";
-    return false;
+// The protected store's operations, one at a time in the order asked. Its jobs answer on
+// the event loop; nothing here waits for them.
+class CredentialQueue : public QObject {
+ public:
+  static CredentialQueue& instance() {
+    static CredentialQueue* q = new CredentialQueue;
+    return *q;
   }
-  bool done = false;
-  QEventLoop loop;
-  QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-    done = true;
-    loop.quit();
-  });
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-  job->start();
-  if (!done) {
-    guard.start(30000);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-  }
-  if (!done) {
-    qWarning().noquote() << "Corvane: the protected credential store did not answer";
-    return false;
-  }
-  return true;
-}
 
-enum class ReadResult { Found, Absent, Failed };
+  struct Op {
+    enum Kind { Read, Write, Remove } kind;
+    QString service, name, secret;
+    QString plain;  // where an earlier version kept it in the clear
+    CredentialReadDone readDone;
+    CredentialSaveDone saveDone;
+  };
 
-ReadResult readSecret(const QString& name, QString* out) {
-  auto job = std::make_unique<QKeychain::ReadPasswordJob>(credentialService());
-  job->setAutoDelete(false);
-  job->setKey(name);
-  if (!runJob(job.get())) return ReadResult::Failed;
-  if (job->error() == QKeychain::EntryNotFound) return ReadResult::Absent;
-  if (job->error() != QKeychain::NoError) {
-    qWarning().noquote() << "Corvane: cannot read" << name
-                         << "from the protected credential store:" << job->errorString();
-    return ReadResult::Failed;
+  void push(Op op, bool first = false) {
+    if (first) ops_.push_front(std::move(op));
+    else ops_.push_back(std::move(op));
+    if (!running_) {
+      running_ = true;
+      QTimer::singleShot(0, this, [this] { next(); });
+    }
   }
-  *out = job->textData();
-  return ReadResult::Found;
-}
 
-bool writeSecret(const QString& name, const QString& secret) {
-  auto job = std::make_unique<QKeychain::WritePasswordJob>(credentialService());
-  job->setAutoDelete(false);
-  job->setKey(name);
-  job->setTextData(secret);
-  if (!runJob(job.get())) return false;
-  if (job->error() != QKeychain::NoError) {
-    qWarning().noquote() << "Corvane: cannot write" << name
-                         << "to the protected credential store:" << job->errorString();
-    return false;
+ private:
+  // A store that neither answers nor fails (a prompt nobody sees) counts as unreachable.
+  static constexpr int kAnswerMs = 30000;
+
+  void next() {
+    if (ops_.empty()) {
+      running_ = false;
+      return;
+    }
+    Op op = std::move(ops_.front());
+    ops_.pop_front();
+    QKeychain::Job* job = nullptr;
+    switch (op.kind) {
+      case Op::Read: job = new QKeychain::ReadPasswordJob(op.service); break;
+      case Op::Write: {
+        auto* w = new QKeychain::WritePasswordJob(op.service);
+        w->setTextData(op.secret);
+        job = w;
+        break;
+      }
+      case Op::Remove: job = new QKeychain::DeletePasswordJob(op.service); break;
+    }
+    job->setKey(op.name);  // deletes itself once it has reported
+    // The watcher holds the wait: it goes with the answer or with the timeout, whichever
+    // comes first, and takes the other's connection with it.
+    auto* watch = new QObject(this);
+    auto shared = std::make_shared<Op>(std::move(op));
+    connect(job, &QKeychain::Job::finished, watch, [this, watch, shared](QKeychain::Job* j) {
+      const std::shared_ptr<Op> kept = shared;  // the watcher takes this slot with it
+      delete watch;
+      answered(*kept, j->error(), j->errorString(), j->error() == QKeychain::NoError ? textOf(j) : QString());
+    });
+    QTimer::singleShot(kAnswerMs, watch, [this, watch, shared] {
+      const std::shared_ptr<Op> kept = shared;
+      delete watch;
+      answered(*kept, QKeychain::OtherError, QStringLiteral("no answer"), QString());
+    });
+    job->start();
   }
-  return true;
-}
 
-bool deleteSecret(const QString& name) {
-  auto job = std::make_unique<QKeychain::DeletePasswordJob>(credentialService());
-  job->setAutoDelete(false);
-  job->setKey(name);
-  if (!runJob(job.get())) return false;
-  if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
-    qWarning().noquote() << "Corvane: cannot remove" << name
-                         << "from the protected credential store:" << job->errorString();
-    return false;
+  static QString textOf(QKeychain::Job* j) {
+    auto* r = qobject_cast<QKeychain::ReadPasswordJob*>(j);
+    return r ? r->textData() : QString();
   }
-  return true;
-}
 
-// A plain value left by an earlier version, read without the credential guard.
-QVariant loadPlain(const QString& name) { return loadTable(name); }
+  QString key(const Op& op) const { return op.service + QLatin1Char('/') + op.name; }
+
+  void answered(const Op& op, QKeychain::Error error, const QString& why, const QString& text) {
+    const bool reached = error == QKeychain::NoError || error == QKeychain::EntryNotFound;
+    if (!reached)
+      qWarning().noquote() << "Corvane: the protected credential store failed on" << op.name << ":" << why;
+    switch (op.kind) {
+      case Op::Read: read(op, error, reached, text); break;
+      case Op::Write:
+        // An older plain copy must not outlive the new password, whatever the store said.
+        removeFile(op.plain, op.name);
+        if (error == QKeychain::NoError) remembered_.remove(key(op));
+        else remembered_.insert(key(op), op.secret);
+        if (op.saveDone) op.saveDone(error == QKeychain::NoError);
+        break;
+      case Op::Remove:
+        removeFile(op.plain, op.name);
+        remembered_.remove(key(op));
+        if (op.saveDone) op.saveDone(reached);
+        break;
+    }
+    next();
+  }
+
+  void read(const Op& op, QKeychain::Error error, bool reached, const QString& text) {
+    CredentialRead result;
+    result.storeAnswered = reached;
+    if (error == QKeychain::NoError) {
+      removeFile(op.plain, op.name);
+      result.password = text;
+    } else {
+      const QVariant plain = loadFile(op.plain, op.name);
+      if (plain.typeId() == QMetaType::QString) {
+        result.password = plain;
+        // Move the earlier version's plain password into the protected store before
+        // anything asked later runs; the plain copy goes once the store holds it, and
+        // stays while the store cannot take it, so the automatic login still works.
+        if (error == QKeychain::EntryNotFound) push(Op{Op::Write, op.service, op.name, plain.toString(), op.plain, {}, {}}, true);
+      } else if (!reached && remembered_.contains(key(op))) {
+        result.password = remembered_.value(key(op));
+      }
+    }
+    if (op.readDone) op.readDone(result);
+  }
+
+  std::deque<Op> ops_;
+  bool running_ = false;
+  // Passwords the store could not take, for this run only.
+  QHash<QString, QString> remembered_;
+};
+
 }  // namespace
 
 QString folder() {
@@ -206,8 +259,11 @@ bool saveTable(const QVariant& value, const QString& name) {
   return true;
 }
 
-QVariant loadTable(const QString& name) {
-  QFile file(pathFor(name));
+QVariant loadTable(const QString& name) { return loadFile(pathFor(name), name); }
+
+namespace {
+QVariant loadFile(const QString& path, const QString& name) {
+  QFile file(path);
   if (!file.exists()) return {};
   if (!file.open(QIODevice::ReadOnly)) {
     qWarning().noquote() << "Corvane: the stored value" << name << "cannot be read; taken as absent";
@@ -222,31 +278,21 @@ QVariant loadTable(const QString& name) {
   }
   return doc.array().at(0).toVariant();
 }
+}  // namespace
 
-bool saveCredential(const QVariant& password, const QString& name) {
+void saveCredential(const QVariant& password, const QString& name, CredentialSaveDone done) {
+  CredentialQueue& q = CredentialQueue::instance();
   if (!password.isValid() || password.isNull() || password.typeId() != QMetaType::QString) {
-    const bool removed = deleteSecret(name);
-    return removePlain(name) && removed;
+    q.push({CredentialQueue::Op::Remove, credentialService(), name, {}, pathFor(name), {}, std::move(done)});
+    return;
   }
-  const bool written = writeSecret(name, password.toString());
-  // An older plain copy must not outlive the new password, whatever the store said.
-  removePlain(name);
-  return written;
+  q.push({CredentialQueue::Op::Write, credentialService(), name, password.toString(), pathFor(name), {},
+          std::move(done)});
 }
 
-QVariant loadCredential(const QString& name) {
-  QString secret;
-  const ReadResult r = readSecret(name, &secret);
-  if (r == ReadResult::Found) {
-    removePlain(name);
-    return secret;
-  }
-  const QVariant plain = loadPlain(name);
-  if (plain.typeId() != QMetaType::QString) return {};
-  // Move the earlier version's plain password into the protected store; keep the plain
-  // copy only while the store cannot take it, so the automatic login still works.
-  if (r == ReadResult::Absent && writeSecret(name, plain.toString())) removePlain(name);
-  return plain;
+void loadCredential(const QString& name, CredentialReadDone done) {
+  CredentialQueue::instance().push(
+      {CredentialQueue::Op::Read, credentialService(), name, {}, pathFor(name), std::move(done), {}});
 }
 
 }  // namespace saveTable

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "src/com/saveTable.h"
+#include "src/com/storedNames.h"
 
 namespace deck {
 namespace {
@@ -13,7 +14,7 @@ popupKit::Slot& slot() {
 }  // namespace
 
 int storedDeck() {
-  const QVariant v = saveTable::loadTable(QStringLiteral("deck.json"));
+  const QVariant v = saveTable::loadTable(stored::kDeck);
   bool ok = false;
   const double d = v.toDouble(&ok);
   if (!ok || v.typeId() == QMetaType::QString || d < 1 || d > 9 || d != std::floor(d)) return 1;
@@ -31,7 +32,7 @@ QVariantList DeckController::backs() const {
 void DeckController::picked(int n) {
   selected_ = n;
   emit selectedChanged();
-  saveTable::saveTable(n, QStringLiteral("deck.json"));
+  saveTable::saveTable(n, stored::kDeck);
 }
 
 void show(QQuickItem* view, OnClose onClose) {

@@ -8,6 +8,7 @@
 #include "src/popup/alertMessage.h"
 #include "src/popup/instructions.h"
 #include "src/scripts/sfx.h"
+#include "src/com/storedNames.h"
 
 namespace gameMenu {
 namespace {
@@ -21,8 +22,8 @@ bool soundIsOff(const QVariant& v) {
   const double d = v.toString().toDouble(&ok);
   return v.isValid() && ok && d == 0;
 }
-const QString kSound = QStringLiteral("soundOff.json");
-const QString kSigns = QStringLiteral("partnerSign.json");
+const QString kSound = stored::kSoundOff;
+const QString kSigns = stored::kPartnerSign;
 }  // namespace
 
 QString soundLabel(const QVariant& soundOff) {
@@ -78,7 +79,7 @@ void GameMenuController::press(const QString& button) {
   } else if (button == QLatin1String("conduct")) {
     instructions::show(instance(), QStringLiteral("coc.html"));
   } else if (button == QLatin1String("support")) {
-    mailer.open(supportMail(saveTable::loadTable(QStringLiteral("bkId.json"))));
+    mailer.open(supportMail(saveTable::loadTable(stored::kBkId)));
   } else if (button == QLatin1String("last")) {
     const bool leave = match_.offline;
     const QString word = leave ? QStringLiteral("Leave") : QStringLiteral("Resign");

@@ -14,6 +14,7 @@
 #include "src/scripts/match/seat.h"
 #include "src/scripts/match/stats.h"
 #include "src/scripts/sfx.h"
+#include "src/com/storedNames.h"
 
 namespace gameover {
 namespace {
@@ -30,7 +31,7 @@ Poster& poster() {
   return p;
 }
 popupKit::UrlHandOff mailer;
-const QString kRateFile = QStringLiteral("rateApp.json");
+const QString kRateFile = stored::kRateApp;
 }  // namespace
 
 void setPoster(Poster p) { poster() = p ? std::move(p) : Poster(postToBackend); }
@@ -177,7 +178,7 @@ void show(QQuickItem* view, bool win, const corvane::ScorePair& scores, const co
   auto* c = new GameoverController(win, scores, rows, game.stats(), std::move(onClose));
   slot().open(view, QStringLiteral("qrc:/src/popup/Gameover.qml"), c);
 
-  if (!saveTable::loadTable(QStringLiteral("bkId.json")).toString().isEmpty()) {
+  if (!saveTable::loadTable(stored::kBkId).toString().isEmpty()) {
     poster()(gameStatistics(game.stats(), win));
   }
   if (win) {

@@ -6,10 +6,13 @@
 #include "platform/backend/backendClient.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
+#include "src/popup/alertMessage.h"
 #include "src/popup/banned.h"
 #include "src/popup/forgotPwd.h"
+#include "src/scenes/sceneManager.h"
 #include "src/scripts/helper.h"
 #include "src/scripts/sfx.h"
+#include "src/com/storedNames.h"
 
 namespace login {
 namespace {
@@ -46,7 +49,7 @@ void applySession(const QJsonObject& reply) {
   if (reply.contains(QStringLiteral("SessionTicket"))) {
     const QString ticket = reply.value(QStringLiteral("SessionTicket")).toString();
     app().setSessionTicket(ticket);
-    saveTable::saveTable(ticket, QStringLiteral("sessionTicket.json"));
+    saveTable::saveTable(ticket, stored::kSessionTicket);
   }
 }
 
@@ -71,7 +74,7 @@ void applyStatisticsAndUserData(const QJsonObject& reply) {
     app().setShadowBan(v ? QVariant(*v) : QVariant(false));
   }
   if (const auto v = valueOf("emotes")) {
-    saveTable::saveTable(QVariant(splitPieces(*v)), QStringLiteral("emotes.json"));
+    saveTable::saveTable(QVariant(splitPieces(*v)), stored::kEmotes);
   }
   if (const auto v = valueOf("blocked")) app().setBlockList(splitPieces(*v));
 }
@@ -119,17 +122,48 @@ void sendLogin(const QString& email, const QString& password, std::function<void
       backend::RequestOptions{activity, context});
 }
 
+void keepPassword(const QString& password) {
+  saveTable::saveCredential(password, stored::kPassword, [](bool stored) {
+    if (!stored) tellPasswordNotKept();
+  });
+}
+
+namespace {
+bool& passwordNoticeShown() {
+  static bool shown = false;
+  return shown;
+}
+}  // namespace
+
+void tellPasswordNotKept() {
+  QQuickItem* top = corvane::SceneManager::instance().topLayer();
+  if (passwordNoticeShown() || !top) return;
+  passwordNoticeShown() = true;
+  // In the top level: it outlives the popup and the launcher, which may both be gone.
+  alertMessage::show(top, QStringLiteral("Password"),
+                     QStringLiteral("This device has no secure storage for passwords, so your password cannot be "
+                                    "remembered. You will need to log in again the next time you open Corvane."),
+                     QStringLiteral("Okay"));
+}
+
+void resetPasswordNotice() { passwordNoticeShown() = false; }
+
 LoginController::LoginController(OnDone onDone) : onDone_(std::move(onDone)) {
-  const QVariant storedEmail = saveTable::loadTable(QStringLiteral("email.json"));
+  const QVariant storedEmail = saveTable::loadTable(stored::kEmail);
   if (storedEmail.typeId() == QMetaType::QString && !storedEmail.toString().isEmpty()) {
     email_ = storedEmail.toString();
     focus_ = QStringLiteral("password");
   }
-  const QVariant storedPassword = saveTable::loadCredential(QStringLiteral("pwd.json"));
-  if (storedPassword.isValid() && !storedPassword.toString().isEmpty()) {
-    password_ = storedPassword.toString();
-    focus_ = QStringLiteral("password");
-  }
+  // The protected store answers later; what the player typed meanwhile stays.
+  QPointer<LoginController> self(this);
+  saveTable::loadCredential(stored::kPassword, [self](const saveTable::CredentialRead& read) {
+    if (!self || !self->isLive() || !self->password_.isEmpty() || self->busy()) return;
+    const QString stored = read.password.toString();
+    if (stored.isEmpty()) return;
+    self->password_ = stored;
+    emit self->fieldsChanged();
+    self->setFocus(QStringLiteral("password"));
+  });
 }
 
 void LoginController::setFocus(const QString& f) {
@@ -199,9 +233,9 @@ void LoginController::submit() {
         }
         resetAccountSlots();
         app().setBackendId(id);
-        saveTable::saveTable(email, QStringLiteral("email.json"));
-        saveTable::saveCredential(password, QStringLiteral("pwd.json"));
-        saveTable::saveTable(id, QStringLiteral("bkId.json"));
+        saveTable::saveTable(email, stored::kEmail);
+        keepPassword(password);
+        saveTable::saveTable(id, stored::kBkId);
         applySession(reply);
         if (reply.contains(QStringLiteral("InfoResultPayload"))) {
           applyStatisticsAndUserData(reply);
@@ -212,9 +246,9 @@ void LoginController::submit() {
                                      ? profile.value(QStringLiteral("DisplayName")).toString()
                                      : QStringLiteral("Player");
             app().setUsername(name);
-            saveTable::saveTable(name, QStringLiteral("username.json"));
+            saveTable::saveTable(name, stored::kUsername);
             if (profile.contains(QStringLiteral("AvatarUrl")))
-              saveTable::saveTable(profile.value(QStringLiteral("AvatarUrl")).toVariant(), QStringLiteral("avatar.json"));
+              saveTable::saveTable(profile.value(QStringLiteral("AvatarUrl")).toVariant(), stored::kAvatar);
           }
         }
         clanCall(

@@ -26,6 +26,14 @@ void show(QQuickItem* view, OnDone onDone);
 void remove();
 QQuickItem* group();
 
+// Stores the password for the automatic login; a device that cannot keep it tells the
+// player so (once).
+void keepPassword(const QString& password);
+// Tells the player, once in a run, that this device has no protected store for the
+// password. The message box goes to the top level, so it outlives the popup and the scene.
+void tellPasswordNotKept();
+void resetPasswordNotice();  // tests: as at the start of a run
+
 // --- the login reply, shared with the auto-login ---
 // Pieces of a comma-joined value, empty pieces dropped.
 QStringList splitPieces(const QString& value);

@@ -9,6 +9,7 @@
 #include "src/scripts/helper.h"
 #include "src/scripts/profanity.h"
 #include "src/scripts/sfx.h"
+#include "src/com/storedNames.h"
 
 namespace register_ {
 namespace {
@@ -85,14 +86,14 @@ void RegisterController::submit(const QString& username, const QString& email, c
         // A new account starts from the start values, not from the previous account's.
         login::resetAccountSlots();
         app().setClan({});
-        saveTable::saveTable(email, QStringLiteral("email.json"));
-        saveTable::saveCredential(password, QStringLiteral("pwd.json"));
-        saveTable::saveTable(username, QStringLiteral("username.json"));
+        saveTable::saveTable(email, stored::kEmail);
+        login::keepPassword(password);
+        saveTable::saveTable(username, stored::kUsername);
         app().setUsername(username);
         if (reply.contains(QStringLiteral("BackendId"))) {
           const QString id = reply.value(QStringLiteral("BackendId")).toString();
           app().setBackendId(id);
-          saveTable::saveTable(id, QStringLiteral("bkId.json"));
+          saveTable::saveTable(id, stored::kBkId);
         }
         login::applySession(reply);
         auto finish = [self] {

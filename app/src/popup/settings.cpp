@@ -14,6 +14,7 @@
 #include "src/popup/textEntry.h"
 #include "src/popup/wallpaper.h"
 #include "src/scripts/sfx.h"
+#include "src/com/storedNames.h"
 
 namespace settings {
 namespace {
@@ -43,17 +44,17 @@ QUrl supportMail(const QString& playerId) {
 }
 
 void clearSignedIn() {
-  saveTable::saveTable(QVariant(), QStringLiteral("username.json"));
-  saveTable::saveTable(QVariant(), QStringLiteral("email.json"));
-  saveTable::saveCredential(QVariant(), QStringLiteral("pwd.json"));
-  saveTable::saveTable(QVariant(), QStringLiteral("bkId.json"));
+  saveTable::saveTable(QVariant(), stored::kUsername);
+  saveTable::saveTable(QVariant(), stored::kEmail);
+  saveTable::saveCredential(QVariant(), stored::kPassword);
+  saveTable::saveTable(QVariant(), stored::kBkId);
   corvane::AppState::instance().clearAccount();
 }
 
 SettingsController::SettingsController(OnClose onClose) : onClose_(std::move(onClose)) {
-  const QVariant id = saveTable::loadTable(QStringLiteral("bkId.json"));
+  const QVariant id = saveTable::loadTable(stored::kBkId);
   playerId_ = id.isValid() && !id.toString().isEmpty() ? id.toString() : QStringLiteral("Guest");
-  soundOn_ = !soundIsOff(saveTable::loadTable(QStringLiteral("soundOff.json")));
+  soundOn_ = !soundIsOff(saveTable::loadTable(stored::kSoundOff));
 }
 
 QStringList SettingsController::items() const {
@@ -100,9 +101,9 @@ void SettingsController::runItem(int index) {
 }
 
 void SettingsController::toggleSound() {
-  const sfx::Toggle t = sfx::toggled(saveTable::loadTable(QStringLiteral("soundOff.json")));
+  const sfx::Toggle t = sfx::toggled(saveTable::loadTable(stored::kSoundOff));
   sfx::setVolume(t.volume);
-  saveTable::saveTable(t.stored, QStringLiteral("soundOff.json"));
+  saveTable::saveTable(t.stored, stored::kSoundOff);
   soundOn_ = t.volume != 0;
   emit itemsChanged();
 }

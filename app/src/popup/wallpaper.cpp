@@ -2,6 +2,7 @@
 
 #include "src/com/saveTable.h"
 #include "src/scenes/sceneManager.h"
+#include "src/com/storedNames.h"
 
 namespace wallpaper {
 namespace {
@@ -12,7 +13,7 @@ popupKit::Slot& slot() {
 }  // namespace
 
 void WallpaperController::picked(int n) {
-  saveTable::saveTable(n, QStringLiteral("wallpaper.json"));
+  saveTable::saveTable(n, stored::kWallpaper);
   corvane::SceneManager::instance().setWallpaper(n);
 }
 

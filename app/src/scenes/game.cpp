@@ -24,6 +24,7 @@
 #include "src/scripts/sfx.h"
 #include "src/scripts/terminal.h"
 #include "src/scripts/client.h"
+#include "src/com/storedNames.h"
 
 namespace corvane {
 
@@ -169,9 +170,9 @@ bool TableScene::start(const QVariant& params) {
   }
   guest_ = p.guest;
   const std::uint64_t seed = gSeed.value_or(std::uint64_t(QDateTime::currentSecsSinceEpoch()));
-  backFrame_ = deckSprite(saveTable::loadTable(QStringLiteral("deck.json")));
+  backFrame_ = deckSprite(saveTable::loadTable(stored::kDeck));
 
-  const QVariant bk = saveTable::loadTable(QStringLiteral("bkId.json"));
+  const QVariant bk = saveTable::loadTable(stored::kBkId);
   const QString userId = bk.toString().isEmpty() ? QStringLiteral("5607") : bk.toString();
   const RuleValues rules = RuleValues::from(p.customGameProperties.value(QStringLiteral("rules")));
 
@@ -181,7 +182,7 @@ bool TableScene::start(const QVariant& params) {
   cfg.userId = userId;
   cfg.kickToWin = rules.kickToWin;
   cfg.gamePointsValue = rules.gamePointsValue;
-  cfg.partnerSigns = !saveTable::loadTable(QStringLiteral("partnerSign.json")).isValid();
+  cfg.partnerSigns = !saveTable::loadTable(stored::kPartnerSign).isValid();
 
   clock_ = std::make_unique<QtScheduler>();
   IScheduler* sched = clock_.get();
@@ -194,8 +195,8 @@ bool TableScene::start(const QVariant& params) {
   game_->initGame();
 
   Rng seatRng(seed ^ 0x5eedc0de);
-  const auto seats = offlineSeats(saveTable::loadTable(QStringLiteral("username.json")).toString(), userId,
-                                  avatarNumber(saveTable::loadTable(QStringLiteral("avatar.json"))),
+  const auto seats = offlineSeats(saveTable::loadTable(stored::kUsername).toString(), userId,
+                                  avatarNumber(saveTable::loadTable(stored::kAvatar)),
                                   loadRoster(), seatRng);
   const bool ok = game_->startGame(StartRecord{game_->deck(), game_->dealer()}, seats);
   touch();
@@ -261,7 +262,7 @@ void TableScene::emoteTapped(int emoteId) {
 
 QVariantList TableScene::emoteSet() const {
   QVariantList out;
-  for (int e : emote::emoteSet(saveTable::loadTable(QStringLiteral("emotes.json")))) out << e;
+  for (int e : emote::emoteSet(saveTable::loadTable(stored::kEmotes))) out << e;
   return out;
 }
 
@@ -549,7 +550,7 @@ void TableScene::closeDialog() {
 
 void TableScene::openSignPicker(const PartnerSignList& list) {
   signs_ = list;
-  if (saveTable::loadTable(QStringLiteral("partnerSign.json")).isValid()) {
+  if (saveTable::loadTable(stored::kPartnerSign).isValid()) {
     // Signs switched off during the match: the partner plays its own card.
     QTimer::singleShot(0, this, [this] {
       if (game_) game_->localSignPick(0);
@@ -619,8 +620,8 @@ void TableScene::onlineStart(const GameSceneParams& p) {
   const std::uint64_t seed = gSeed.value_or(std::uint64_t(QDateTime::currentSecsSinceEpoch()));
   rng_ = std::make_unique<Rng>(seed ^ 0x0a11ce);
   roster_ = loadRoster();
-  backFrame_ = deckSprite(saveTable::loadTable(QStringLiteral("deck.json")));
-  lobby_.ownId = saveTable::loadTable(QStringLiteral("bkId.json")).toString();
+  backFrame_ = deckSprite(saveTable::loadTable(stored::kDeck));
+  lobby_.ownId = saveTable::loadTable(stored::kBkId).toString();
   lobby_.close = [this] { onlineExit(QVariant()); };
   lobby_.sendMoveSeat = [this](int pos) {
     if (enc_ && host_) enc_->moveSeat(pos);
@@ -703,7 +704,7 @@ void TableScene::roomJoined(bool created) {
   if (timerOn) cfg_.toLimit = limit;
   autoTimerOn_ = timerOn;
   minScore_ = room.customProperties.value(QStringLiteral("minScore"));
-  cfg_.partnerSigns = !saveTable::loadTable(QStringLiteral("partnerSign.json")).isValid();
+  cfg_.partnerSigns = !saveTable::loadTable(stored::kPartnerSign).isValid();
 
   clock_ = std::make_unique<QtScheduler>();
   IScheduler* sched = clock_.get();

@@ -18,6 +18,7 @@
 #include "src/scripts/firework.h"
 #include "src/scripts/loader.h"
 #include "src/scripts/sfx.h"
+#include "src/com/storedNames.h"
 
 namespace corvane {
 
@@ -74,6 +75,7 @@ LauncherLinks LauncherLinks::defaults() {
     chat.setSessionTicket(ticket);
     chat.start(id);
   };
+  l.chatConnected = [] { return chatClient::instance().isChatConnected(); };
   l.disconnectRoom = [] { client::instance().disconnect(); };
   l.disconnectChat = [] { chatClient::instance().disconnect(); };
   l.enterScene = [](const QString& scene, const QVariant& params) { return SceneManager::instance().enter(scene, params); };
@@ -96,6 +98,7 @@ void LauncherScene::setLinks(const LauncherLinks& l) {
   cur.installHandlers = l.installHandlers ? l.installHandlers : d.installHandlers;
   cur.connectRoom = l.connectRoom ? l.connectRoom : d.connectRoom;
   cur.startChat = l.startChat ? l.startChat : d.startChat;
+  cur.chatConnected = l.chatConnected ? l.chatConnected : d.chatConnected;
   cur.disconnectRoom = l.disconnectRoom ? l.disconnectRoom : d.disconnectRoom;
   cur.disconnectChat = l.disconnectChat ? l.disconnectChat : d.disconnectChat;
   cur.enterScene = l.enterScene ? l.enterScene : d.enterScene;
@@ -163,13 +166,17 @@ bool LauncherScene::isCurrent() const { return !left_ && links().isCurrent(this)
 
 void LauncherScene::enterScene() {
   ad::hide();
-  sfx::setVolume(sfx::volumeFromSetting(saveTable::loadTable(QStringLiteral("soundOff.json"))));
+  sfx::setVolume(sfx::volumeFromSetting(saveTable::loadTable(stored::kSoundOff)));
   sfx::play(QStringLiteral("shuffle"));
-  const bool stored = hasText(saveTable::loadTable(QStringLiteral("email.json"))) &&
-                      hasText(saveTable::loadCredential(QStringLiteral("pwd.json"))) &&
-                      hasText(saveTable::loadTable(QStringLiteral("username.json")));
-  if (stored) {
-    autoLogin();
+  const bool named = hasText(saveTable::loadTable(stored::kEmail)) && hasText(saveTable::loadTable(stored::kUsername));
+  if (named) {
+    // The password comes from the protected store, which answers later: the panel shows
+    // while it does, as it will for the login.
+    loader::show(view_, panelTitle());
+    QPointer<LauncherScene> self(this);
+    saveTable::loadCredential(stored::kPassword, [self](const saveTable::CredentialRead& read) {
+      if (self) self->passwordRead(read);
+    });
   } else {
     signedIn_ = failureShown_ = false;
     setMenuVisible(true);
@@ -178,11 +185,22 @@ void LauncherScene::enterScene() {
   links().installHandlers(this);
 }
 
-void LauncherScene::autoLogin() {
-  loader::show(view_, panelTitle());
+void LauncherScene::passwordRead(const saveTable::CredentialRead& read) {
+  if (left_) return;
+  if (hasText(read.password)) {
+    autoLogin(read.password.toString());
+    return;
+  }
+  loader::remove();
+  signedIn_ = failureShown_ = false;
+  setMenuVisible(true);
+  // Not silently: the player learns why the login is needed again.
+  if (!read.storeAnswered) login::tellPasswordNotKept();
+}
+
+void LauncherScene::autoLogin(const QString& password) {
   autoLoginSent_ = true;
-  const QString email = saveTable::loadTable(QStringLiteral("email.json")).toString();
-  const QString password = saveTable::loadCredential(QStringLiteral("pwd.json")).toString();
+  const QString email = saveTable::loadTable(stored::kEmail).toString();
   QPointer<LauncherScene> self(this);
   // No watchdog while the login runs; no activity indicator: the panel shows progress.
   login::sendLogin(
@@ -218,17 +236,17 @@ void LauncherScene::applyAutoLoginReply(const QJsonObject& reply) {
   armWatchdog();
   if (id.isEmpty()) return;  // nothing connects; the watchdog ends the attempt
   app().setBackendId(id);
-  saveTable::saveTable(id, QStringLiteral("bkId.json"));
+  saveTable::saveTable(id, stored::kBkId);
   if (reply.contains(QStringLiteral("SessionTicket"))) {
     const QString ticket = reply.value(QStringLiteral("SessionTicket")).toString();
-    saveTable::saveTable(ticket, QStringLiteral("sessionTicket.json"));
+    saveTable::saveTable(ticket, stored::kSessionTicket);
     app().setSessionTicket(ticket);
   }
   if (hasProfile) {
     const QJsonValue avatar = profile.value(QStringLiteral("AvatarUrl"));
-    saveTable::saveTable(avatar.isUndefined() ? QVariant() : avatar.toVariant(), QStringLiteral("avatar.json"));
+    saveTable::saveTable(avatar.isUndefined() ? QVariant() : avatar.toVariant(), stored::kAvatar);
     saveTable::saveTable(displayName.isString() ? QVariant(displayName.toString()) : QVariant(),
-                         QStringLiteral("username.json"));
+                         stored::kUsername);
   }
   QPointer<LauncherScene> self(this);
   login::clanCall(
@@ -241,7 +259,13 @@ void LauncherScene::applyAutoLoginReply(const QJsonObject& reply) {
 
 void LauncherScene::startConnections() {
   links().connectRoom(app().backendId(), actorName_, app().sessionTicket(), AppState::relayRegion());
-  if (parsed_.reconnect.isEmpty()) links().startChat(app().backendId(), app().sessionTicket());
+  if (parsed_.reconnect.isEmpty()) startChat(app().backendId());
+}
+
+void LauncherScene::startChat(const QString& id) {
+  links().startChat(id, app().sessionTicket());
+  // A chat that stayed connected reports no state on a new start; it counts as reached.
+  if (links().chatConnected()) chatStateChanged(kChatConnected);
 }
 
 void LauncherScene::signedInWith(const QString& id, const QString& name, bool registered) {
@@ -254,7 +278,7 @@ void LauncherScene::signedInWith(const QString& id, const QString& name, bool re
   armWatchdog();
   actorName_ = name;
   links().connectRoom(id, name, app().sessionTicket(), AppState::relayRegion());
-  links().startChat(id, app().sessionTicket());
+  startChat(id);
 }
 
 void LauncherScene::joinNowPressed() {
@@ -365,8 +389,8 @@ void LauncherScene::reportConnectFailure() {
 void LauncherScene::startGuestGame() {
   loader::remove();
   setMenuVisible(false);
-  saveTable::saveTable(QStringLiteral("Guest"), QStringLiteral("username.json"));
-  saveTable::saveTable(QVariant(), QStringLiteral("bkId.json"));
+  saveTable::saveTable(QStringLiteral("Guest"), stored::kUsername);
+  saveTable::saveTable(QVariant(), stored::kBkId);
   leave(QStringLiteral("src/scenes/game"),
         QVariantMap{{QStringLiteral("offline"), true}, {QStringLiteral("guest"), true}});
 }

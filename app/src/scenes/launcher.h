@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <functional>
 
+#include "src/com/saveTable.h"
+
 namespace corvane {
 
 // `reconnect`: the name of a room to rejoin, or false (also when no record is given).
@@ -30,6 +32,8 @@ struct LauncherLinks {
   // setUserId (with the session ticket), setLocalActorName, connectToRegion.
   std::function<void(const QString& id, const QString& name, const QString& ticket, const QString& region)> connectRoom;
   std::function<void(const QString& id, const QString& ticket)> startChat;
+  // The chat client is connected already (kept from a rejoin visit that started it).
+  std::function<bool()> chatConnected;
   std::function<void()> disconnectRoom;
   std::function<void()> disconnectChat;
   std::function<bool(const QString& scene, const QVariant& params)> enterScene;
@@ -55,6 +59,7 @@ class LauncherScene : public QObject, public QQmlParserStatus {
  public:
   static constexpr const char* kName = "src/scenes/launcher";
   static constexpr int kWatchdogMs = 20000;
+  static constexpr int kChatConnected = 4;
   explicit LauncherScene(QObject* parent = nullptr);
   ~LauncherScene() override;
 
@@ -113,10 +118,12 @@ class LauncherScene : public QObject, public QQmlParserStatus {
 
  private:
   void enterScene();
-  void autoLogin();
+  void passwordRead(const saveTable::CredentialRead& read);
+  void autoLogin(const QString& password);
   void applyAutoLoginReply(const QJsonObject& reply);
   void signedInWith(const QString& id, const QString& name, bool registered);
   void startConnections();
+  void startChat(const QString& id);
   void updateConnectProgress();
   void reportConnectFailure();
   void startGuestGame();

@@ -30,6 +30,10 @@ void onEvent(const AdMediation::Event& event) {
     case Phase::Clicked:
       runPending();
       break;
+    case Phase::DisplayFailed:
+      // Nowhere to draw it: the caller goes on as if none had been loaded.
+      if (event.type == Kind::Interstitial) runPending();
+      break;
     default:
       break;
   }
@@ -65,14 +69,14 @@ void loadInter() {
 
 void showInter(std::function<void()> onDone) {
   AdMediation& p = plugin();
-  if (p.isLoaded(Kind::Interstitial)) {
+  // While one is on screen no second can show; the callback of the one shown still waits.
+  if (p.isLoaded(Kind::Interstitial) && !p.interstitialVisible()) {
     pending = std::move(onDone);
     p.showInterstitial();
-    corvane::AppState::instance().setLastInter(QDateTime::currentSecsSinceEpoch());
+    if (p.interstitialVisible()) corvane::AppState::instance().setLastInter(QDateTime::currentSecsSinceEpoch());
     return;
   }
   loadInter();
-  pending = nullptr;
   if (onDone) onDone();
 }
 }  // namespace ad

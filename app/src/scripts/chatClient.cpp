@@ -21,6 +21,10 @@ ChatServiceClient::ChatServiceClient(const ChatAppInfo& info, QObject* parent)
 }
 
 void ChatServiceClient::start(const QString& userId) {
+  // Records carry the sender the chat signed in with: another player starts afresh.
+  if (state() != platform::realtime::ChatIdle && state() != platform::realtime::ChatError &&
+      state() != platform::realtime::ChatDisconnected && userId != this->userId())
+    disconnect();
   setUserId(userId);
   connectToChatRegion(QString::fromUtf8(relayRegion));
   if (timer_) {

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "accountStart.h"
+#include "credentialWait.h"
 #include "common/serviceHooks.h"
 #include "platform/backend/backendClient.h"
 #include "relay/relayServer.h"
@@ -120,6 +121,7 @@ class LauncherE2e : public ::testing::Test {
       ch->setSessionTicket(ticket);
       ch->start(id);
     };
+    l.chatConnected = [ch] { return ch->isChatConnected(); };
     l.disconnectRoom = [r] { r->disconnect(); };
     l.disconnectChat = [ch] { ch->disconnect(); };
     l.enterScene = [this](const QString& s, const QVariant& p) {
@@ -131,10 +133,12 @@ class LauncherE2e : public ::testing::Test {
     LauncherScene::setLinks(l);
   }
 
-  LauncherScene* enterLauncher() {
+  LauncherScene* enterLauncher(const QVariant& params = QVariant()) {
     dropLauncher();
     scenes.clear();
-    scene = h->load("qrc:/src/scenes/Launcher.qml");
+    QVariantMap props;
+    if (params.isValid()) props.insert("params", params);
+    scene = h->load("qrc:/src/scenes/Launcher.qml", props);
     EXPECT_NE(scene, nullptr) << qPrintable(h->lastError());
     if (!scene) return nullptr;
     scene->setSize(h->view()->size());
@@ -249,7 +253,7 @@ TEST_F(LauncherE2e, RegisterLogOutLogInAndLogInAutomaticallyOnTheNextStart) {
   // The next start logs in from the stored credentials.
   resetClients();
   c = enterLauncher();
-  EXPECT_TRUE(c->autoLoginSent());
+  EXPECT_TRUE(wait([&] { return c->autoLoginSent(); }));
   EXPECT_FALSE(c->menuVisible());
   ASSERT_TRUE(arrivedHome());
   EXPECT_EQ(c->idLabel(), "ID: " + id);
@@ -336,6 +340,27 @@ TEST_F(LauncherE2e, DeletingTheAccountEndsItForGood) {
   EXPECT_EQ(code, backend::errorCodes::InvalidEmailOrPassword);
 }
 
+TEST_F(LauncherE2e, AfterARejoinVisitThroughTheLoginPopupTheNextVisitStillReachesHome) {
+  registerDirect("Rae", "rae@example.com", "secret123");
+  // Lost at a table and not logged in on this device: the rejoin visit logs in by hand,
+  // which starts the chat too, and goes back to the table at the lobby.
+  LauncherScene* c = enterLauncher(QVariantMap{{"reconnect", "room-9"}});
+  loginThroughPopup(c, "rae@example.com", "secret123");
+  ASSERT_TRUE(wait([&] { return !scenes.isEmpty(); }));
+  EXPECT_EQ(scenes.back().first, "src/scenes/game");
+  ASSERT_TRUE(wait([&] { return chat->isChatConnected(); }));
+  // The table ends: the room client leaves, the chat stays as it was.
+  room->disconnect();
+  c = enterLauncher();
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(h->waitFor([&] { return c->autoLoginSent(); }));
+  ASSERT_TRUE(wait([&] { return !scenes.isEmpty() || alertMessage::group() != nullptr; }, 15000));
+  ASSERT_FALSE(scenes.isEmpty()) << "the connect alert showed instead of home";
+  EXPECT_EQ(scenes.back().first, "src/scenes/home");
+  EXPECT_EQ(c->chatProgress(), 4);
+  EXPECT_EQ(room->state(), corvane::platform::realtime::InLobby);
+}
+
 TEST_F(LauncherE2e, TheConnectAlertShowsWhenTheRelayIsDown) {
   registerDirect("Dan", "dan@example.com", "secret123");
   QTcpServer probe;
@@ -344,10 +369,10 @@ TEST_F(LauncherE2e, TheConnectAlertShowsWhenTheRelayIsDown) {
   probe.close();
   useRelay(QStringLiteral("ws://127.0.0.1:%1").arg(dead));
   saveTable::saveTable(QString("dan@example.com"), "email.json");
-  ASSERT_TRUE(saveTable::saveCredential(QString("secret123"), "pwd.json"));
+  ASSERT_TRUE(credentialWait::save(QString("secret123")));
   saveTable::saveTable(QString("Dan"), "username.json");
   LauncherScene* c = enterLauncher();
-  ASSERT_TRUE(c->autoLoginSent());
+  ASSERT_TRUE(wait([&] { return c->autoLoginSent(); }));
   ASSERT_TRUE(wait([&] { return alertMessage::group() != nullptr; }));
   const QStringList texts = h->texts(alertMessage::group());
   EXPECT_TRUE(texts.contains(AppState::instance().text("ConnectAlertTitle")));
@@ -369,7 +394,7 @@ TEST_F(LauncherE2e, TheConnectAlertShowsWhenTheRelayStalls) {
   });
   useRelay(QStringLiteral("ws://127.0.0.1:%1").arg(silent.serverPort()));
   saveTable::saveTable(QString("sue@example.com"), "email.json");
-  ASSERT_TRUE(saveTable::saveCredential(QString("secret123"), "pwd.json"));
+  ASSERT_TRUE(credentialWait::save(QString("secret123")));
   saveTable::saveTable(QString("Sue"), "username.json");
   LauncherScene* c = enterLauncher();
   // Signed in, connecting, the watchdog armed and no further progress.

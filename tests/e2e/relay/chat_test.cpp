@@ -139,10 +139,10 @@ TEST_F(ChatTest, ARestartOfTheServicesKeepsTheHistory) {
     ASSERT_TRUE(spinUntil([&] { return al.order.size() == 1; }));
     for (const char* t : {"a", "b", "c", "d"}) alice->publishMessage("Clan One", text(t));
     ASSERT_TRUE(spinUntil([&] { return al.messages.size() == 4; }));
-    // The server goes away under a connected client: it hears of it as an error.
+    // The server goes away under a connected client: it hears of it as the chat server's error.
     relay.stop();
     ASSERT_TRUE(spinUntil([&] { return !al.errors.isEmpty(); })) << al.states.last();
-    EXPECT_EQ(al.errors.last(), rt::ChatServiceError::ChatConnectClosed);
+    EXPECT_EQ(al.errors.last(), rt::ChatServiceError::ChatServerError);
   }
   ASSERT_TRUE(relay.start());
   ChatLog bl;

@@ -178,7 +178,7 @@ TEST_F(RoomsTest, RejoinOverAStaleConnectionTakesTheSeatAndTheOldOneGetsAnError)
   ASSERT_TRUE(spinUntil([&] { return sl.joined; }));
   EXPECT_EQ(second->localActorNr(), bobNr);
   ASSERT_TRUE(spinUntil([&] { return !logs[1].errors.isEmpty(); }));
-  EXPECT_EQ(logs[1].errors.last(), rt::RoomClientError::RoomServerConnectClosed);
+  EXPECT_EQ(logs[1].errors.last(), rt::RoomClientError::RoomServerError);
   EXPECT_EQ(logs[1].states.last(), rt::Error);
   EXPECT_TRUE(logs[0].exits.isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "platform/backend/backendClient.h"
 
 #include "accountStart.h"
+#include "credentialWait.h"
 #include "launcherTestSupport.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
@@ -48,7 +49,8 @@ TEST_F(AccountPopups, LoginFillsItsFieldsFromTheStoredCredentials) {
   QQuickItem* g = openLogin(done);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(fieldText(g, "email"), "kim@example.com");
-  EXPECT_EQ(fieldText(g, "password"), "pass1234");
+  // The password comes when the protected store answers.
+  EXPECT_TRUE(h->waitFor([&] { return fieldText(g, "password") == "pass1234"; }));
   EXPECT_TRUE(h->find("passwordInput", g)->hasActiveFocus() || !h->window()->isActive());
   EXPECT_TRUE(h->find("acceptBtn", g)->isEnabled());
   h->screenshot("login");
@@ -132,7 +134,7 @@ TEST_F(AccountPopups, ASuccessfulLoginStoresTheAccountAndReportsIdAndName) {
   EXPECT_EQ(saveTable::loadTable("username.json").toString(), "Player");
   EXPECT_EQ(saveTable::loadTable("avatar.json").toString(), "77") << "no avatar: the file keeps its value";
   EXPECT_EQ(saveTable::loadTable("email.json").toString(), "kim@example.com");
-  EXPECT_EQ(saveTable::loadCredential("pwd.json").toString(), "pass1234");
+  EXPECT_EQ(credentialWait::read().password.toString(), "pass1234");
   EXPECT_TRUE(saveTable::loadTable("emotes.json").isValid());
   EXPECT_TRUE(saveTable::loadTable("emotes.json").toStringList().isEmpty());
   EXPECT_TRUE(app.blockList().isEmpty());
@@ -291,7 +293,7 @@ TEST_F(AccountPopups, ARegistrationKeepsTheNewAccountEvenWhenTheContactMailFails
   EXPECT_EQ(app.sessionTicket(), "ticket-R1");
   EXPECT_EQ(saveTable::loadTable("bkId.json").toString(), "R1");
   EXPECT_EQ(saveTable::loadTable("username.json").toString(), "Rae");
-  EXPECT_EQ(saveTable::loadCredential("pwd.json").toString(), "secret123");
+  EXPECT_EQ(credentialWait::read().password.toString(), "secret123");
   EXPECT_EQ(backend->of("SetContactEmail")[0].body.value("EmailAddress").toString(), "rae@example.com");
   // A new account inherits nothing of the one before.
   EXPECT_EQ(app.highScore(), 0);

@@ -2,6 +2,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "credentialWait.h"
 #include "launcherTestSupport.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
@@ -56,7 +57,7 @@ class HomeMenu : public LauncherFixture {
   void expectSignedOut() {
     auto& app = AppState::instance();
     for (const char* f : {"username.json", "email.json", "bkId.json"}) EXPECT_FALSE(saveTable::loadTable(f).isValid()) << f;
-    EXPECT_FALSE(saveTable::loadCredential("pwd.json").isValid());
+    EXPECT_FALSE(credentialWait::read().password.isValid());
     EXPECT_TRUE(app.backendId().isEmpty());
     EXPECT_TRUE(app.username().isEmpty());
     EXPECT_TRUE(app.sessionTicket().isEmpty());

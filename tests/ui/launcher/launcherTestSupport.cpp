@@ -1,6 +1,7 @@
 #include "launcherTestSupport.h"
 
 #include "accountStart.h"
+#include "credentialWait.h"
 
 #include <QCoreApplication>
 
@@ -28,6 +29,7 @@ void LauncherFixture::SetUp() {
     r->rooms << Recorded::Connect{id, name, ticket, region};
   };
   links.startChat = [r](const QString& id, const QString&) { r->chats << id; };
+  links.chatConnected = [r] { return r->chatConnected; };
   links.disconnectRoom = [r] { ++r->roomDisconnects; };
   links.disconnectChat = [r] { ++r->chatDisconnects; };
   links.enterScene = [r](const QString& s, const QVariant& p) {
@@ -54,7 +56,7 @@ void LauncherFixture::TearDown() {
 
 void LauncherFixture::storeCredentials(const QString& email, const QString& password, const QString& username) {
   saveTable::saveTable(email, "email.json");
-  ASSERT_TRUE(saveTable::saveCredential(password, "pwd.json"));
+  ASSERT_TRUE(credentialWait::save(password));
   saveTable::saveTable(username, "username.json");
 }
 

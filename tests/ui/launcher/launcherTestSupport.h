@@ -23,6 +23,7 @@ struct Recorded {
   QList<std::pair<QString, QVariant>> scenes;
   QList<int> fireworks;
   bool current = true;
+  bool chatConnected = false;  // what the chat client says when it is started
 };
 
 class LauncherFixture : public ::testing::Test {

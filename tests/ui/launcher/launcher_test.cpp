@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include "credentialWait.h"
 #include "launcherTestSupport.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
@@ -34,7 +35,7 @@ int lit() { return loader::controller() ? loader::controller()->lit() : -1; }
 
 TEST_F(LauncherFixture, WithoutAllThreeStoredValuesTheMenuShowsAndNothingIsSent) {
   saveTable::saveTable(QString("ana@example.com"), "email.json");
-  ASSERT_TRUE(saveTable::saveCredential(QString("secret123"), "pwd.json"));
+  ASSERT_TRUE(credentialWait::save(QString("secret123")));
   // "username.json" is missing.
   LauncherScene* c = enterLauncher();
   ASSERT_NE(c, nullptr);
@@ -208,6 +209,8 @@ TEST_F(LauncherFixture, OneAlertPerAttemptAndANewAttemptStartsItsProgressAfresh)
   tapNamed("loginBtn", scene);
   ASSERT_NE(login::group(), nullptr);
   popupTest::finishEntrance(login::group());
+  // The stored password fills its field once the protected store answers.
+  ASSERT_TRUE(h->waitFor([&] { return h->find("acceptBtn", login::group())->isEnabled(); }));
   tapNamed("acceptBtn", login::group());
   ASSERT_TRUE(waitRequests("ExecuteFunction", 2));
   ASSERT_EQ(rec->rooms.size(), 2);
@@ -244,6 +247,26 @@ TEST_F(LauncherFixture, ARejoinVisitWaitsOnlyForTheLobbyAndStartsNoChat) {
   EXPECT_EQ(p.value("searchGame"), QVariant(true));
   EXPECT_EQ(p.value("name"), QVariant("room-17"));
   EXPECT_EQ(p.value("rejoin"), QVariant(true));
+}
+
+TEST_F(LauncherFixture, AChatStillConnectedFromARejoinVisitCountsAndTheGateOpensHome) {
+  storeCredentials();
+  backend->succeed("LoginWithEmail", loginReply("B5", fullInfo()));
+  backend->function("GetClientClanDetails", std::nullopt);
+  // The rejoin visit's login started the chat, and the table left it connected.
+  rec->chatConnected = true;
+  LauncherScene* c = enterLauncher();
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(waitRequests("ExecuteFunction"));
+  EXPECT_EQ(rec->chats, QList<QString>{"B5"});
+  EXPECT_EQ(c->chatProgress(), 4);
+  for (int s = 1; s <= 4; ++s) c->roomStateChanged(s);
+  EXPECT_EQ(lit(), 8);
+  EXPECT_TRUE(rec->scenes.isEmpty());
+  c->roomStateChanged(5);
+  ASSERT_EQ(rec->scenes.size(), 1);
+  EXPECT_EQ(rec->scenes[0].first, "src/scenes/home");
+  EXPECT_FALSE(c->watchdogArmed());
 }
 
 TEST_F(LauncherFixture, ReportsAfterTheLauncherLeftTheScreenChangeNothing) {
@@ -290,7 +313,7 @@ TEST_F(LauncherFixture, GuestStartStoresGuestAndEntersTheOfflineTable) {
   popupTest::flushDeletes();
   LauncherScene* next = enterLauncher();
   ASSERT_NE(next, nullptr);
-  EXPECT_TRUE(next->autoLoginSent());
+  EXPECT_TRUE(h->waitFor([&] { return next->autoLoginSent(); }));
   ASSERT_TRUE(waitRequests("ExecuteFunction"));
   EXPECT_EQ(saveTable::loadTable("username.json").toString(), "Ana");
 }

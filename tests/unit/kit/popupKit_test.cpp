@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/popup/kit/popupKit.h"
+#include "src/popup/kit/spriteImages.h"
 
 using namespace popupKit;
 
@@ -62,4 +63,35 @@ TEST(PopupKit, SheetFramesOfMissingTablesAreNothing) {
   EXPECT_TRUE(sheetFrame("sprites/noSuchSheet", 1).isNull());
   EXPECT_TRUE(sheetFrame("sprites/avatars", 0).isNull());
   EXPECT_TRUE(sheetFrame("sprites/avatars", 100000).isNull());
+}
+
+TEST(PopupKit, SpriteFramesAreCutFromTheirSheet) {
+  const QImage sheet(QStringLiteral(":/sprites/avatars.png"));
+  ASSERT_FALSE(sheet.isNull());
+  const auto frame = [&](int n) {
+    return sheet.copy(sheetFrame("sprites/avatars", n).toRect()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  SpriteImageProvider provider;
+  QSize size;
+  const QImage seventeen = provider.requestImage("avatars/17", &size, QSize());
+  EXPECT_EQ(size, QSize(256, 256));
+  EXPECT_EQ(seventeen, frame(17));
+  EXPECT_NE(seventeen, frame(1));
+  // Values from other players' records: anything not a frame of the sheet shows frame 1.
+  for (const char* id : {"avatars/0", "avatars/181", "avatars/-3", "avatars/2.5", "avatars/x", "avatars/"})
+    EXPECT_EQ(provider.requestImage(id, &size, QSize()), frame(1)) << id;
+  EXPECT_EQ(provider.requestImage("avatars/180", &size, QSize()), frame(180));
+  EXPECT_EQ(provider.requestImage("avatars/9", &size, QSize(64, 0)).size(), QSize(64, 64));
+  EXPECT_TRUE(provider.requestImage("noSuchSheet/1", &size, QSize()).isNull());
+}
+
+TEST(PopupKit, FrameNumbersFromOutsideAreClamped) {
+  const struct { QVariant in; int out; } cases[] = {
+      {QVariant(5), 5},        {QVariant("5"), 5},      {QVariant(180), 180},  {QVariant(181), 1},
+      {QVariant(0), 1},        {QVariant(-1), 1},       {QVariant(2.5), 1},    {QVariant("x"), 1},
+      {QVariant(), 1},         {QVariant(true), 1},     {QVariant(1e12), 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clampFrame("avatars", c.in), c.out) << c.in.toString().toStdString();
+  EXPECT_EQ(clampFrame("shield", 10), 10);
+  EXPECT_EQ(clampFrame("shield", 11), 1);
 }

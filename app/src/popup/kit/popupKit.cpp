@@ -1,5 +1,6 @@
 #include "src/popup/kit/popupKit.h"
 
+#include "src/popup/kit/spriteImages.h"
 #include "src/scenes/sceneManager.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,10 @@ constexpr char kClosing[] = "_corvanePopupClosing";
 
 QQmlEngine* sharedEngine() {
   static QPointer<QQmlEngine> engine;
-  if (!engine) engine = new QQmlEngine(QCoreApplication::instance());
+  if (!engine) {
+    engine = new QQmlEngine(QCoreApplication::instance());
+    installSpriteImages(engine);
+  }
   return engine;
 }
 
@@ -164,6 +168,8 @@ void PopupController::backdropReleased(qreal startX, qreal startY, qreal endX, q
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <map>
 
 namespace popupKit {
 namespace {
@@ -208,11 +214,14 @@ Table loadTable(const QString& sheet) {
   return out;
 }
 
+// The image loader's thread reads the tables too; std::map keeps entries in place.
 const Table& table(const QString& sheet) {
-  static QHash<QString, Table> cache;
+  static QMutex lock;
+  static std::map<QString, Table> cache;
+  QMutexLocker hold(&lock);
   auto it = cache.find(sheet);
-  if (it == cache.end()) it = cache.insert(sheet, loadTable(sheet));
-  return *it;
+  if (it == cache.end()) it = cache.emplace(sheet, loadTable(sheet)).first;
+  return it->second;
 }
 
 }  // namespace
