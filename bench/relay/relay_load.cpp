@@ -282,7 +282,10 @@ int main(int argc, char** argv) {
   const int binAt = int(a.indexOf(QStringLiteral("--relay-bin")));
   const QString relayBin = binAt > 0 && binAt + 1 < a.size() ? a[binAt + 1] : self;
   // The load never runs on the relay's core, nor does this coordinating process.
-  if (a.value(1) == QLatin1String("rooms") || a.value(1) == QLatin1String("idle")) pinTo(allBut(core));
+  if (a.value(1) == QLatin1String("rooms") || a.value(1) == QLatin1String("idle")) {
+    pinTo(allBut(core));
+    if (!raisePriority()) fprintf(stderr, "relay_load: running at normal priority beside the machine's other work\n");
+  }
   if (a.value(1) == QLatin1String("rooms")) {
     const int n = a.value(2).toInt();
     // About 250 rooms (1,000 clients) per worker keeps every worker below a fifth of a core.

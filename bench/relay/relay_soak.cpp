@@ -354,6 +354,7 @@ struct LoginStorm {
 
 int run(const QString& self, const Options& o) {
   if (o.core >= 0) pinTo(allBut(o.core));
+  if (!raisePriority()) fprintf(stderr, "relay_soak: running at normal priority beside the machine's other work\n");
   services::ServiceSettings settings;
   QString error;
   if (!services::ServiceSettings::load(QStringLiteral(CORVANE_SETTINGS_FILE), &settings, &error)) {

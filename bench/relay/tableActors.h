@@ -55,6 +55,11 @@ inline bool pinTo(const std::vector<int>& cpus) {
   return !cpus.empty() && sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
+// On a machine shared with other work, the benchmark's processes (which inherit it) go
+// before the neighbours' on the cores they run on, so that the figures are the relay's and
+// not the neighbours'. Needs the right to raise priority; without it nothing changes.
+inline bool raisePriority() { return setpriority(PRIO_PROCESS, 0, -10) == 0; }
+
 // Every allowed CPU but `core`: the load's side of a pinned benchmark.
 inline std::vector<int> allBut(int core) {
   std::vector<int> out;

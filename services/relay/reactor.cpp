@@ -9,9 +9,9 @@ namespace corvane::relay {
 
 namespace {
 thread_local Reactor* tReactor = nullptr;
-constexpr int kBatch = 256;
+constexpr int kBatch = 64;
 // A turn handles at most this many batches, so that timers and other work get their share.
-constexpr int kBatchesPerTurn = 8;
+constexpr int kBatchesPerTurn = 32;
 }  // namespace
 
 Reactor* Reactor::hold() {
@@ -118,9 +118,11 @@ void Reactor::turn(int timeoutMs, int maxBatches) {
       if (retired_.contains(p)) continue;
       p->ready(events[i].events);
     }
+    // What this batch queued goes out before the next is read: an event waits for the
+    // handling of at most a batch's worth of others.
+    endTurn();
     if (n < kBatch) break;
   }
-  endTurn();
   inTurn_ = false;
 }
 
