@@ -2,6 +2,7 @@
 // mixed load, and under attack.
 //
 //   relay_soak soak [--rooms N] [--chat C] [--channels H] [--texts T] [--seconds S] [--warmup W] [--core K]
+//                   [--services-bin PATH]
 //       N rooms of four actors at 2 events a second each (default 1,000), and C chat
 //       subscribers on H channels (default 1,000 on 4) that T of them publish to, one text a
 //       second each (default 20), for S seconds (default 600). Reports, after W seconds of
@@ -48,6 +49,7 @@ using namespace corvane::bench;
 struct Options {
   int rooms = 1000, chat = 1000, channels = 4, texts = 20, seconds = 600, warmup = 60, core = -1;
   bool attack = false;
+  QString services = QStringLiteral(CORVANE_SERVICES_BIN);  // another build's, to compare
 };
 
 QString channelName(int c) { return QStringLiteral("soak-%1").arg(c); }
@@ -395,7 +397,7 @@ int run(const QString& self, const Options& o) {
                          QStringLiteral("--functions-port"), QStringLiteral("0"), QStringLiteral("--name-server-port"),
                          QStringLiteral("0"), QStringLiteral("--port-file"), portFile, QStringLiteral("--settings"),
                          QStringLiteral(CORVANE_SETTINGS_FILE)};
-  services.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), QString::number(o.core), QStringLiteral(CORVANE_SERVICES_BIN)} + args);
+  services.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), QString::number(o.core), o.services} + args);
   if (!waitFor([&] { return QFile::exists(portFile) || services.state() == QProcess::NotRunning; }, 30000) ||
       !QFile::exists(portFile)) {
     fprintf(stderr, "corvane-services did not start\n");
@@ -500,7 +502,7 @@ int main(int argc, char** argv) {
   if (!o.attack && a.value(1) != QLatin1String("soak")) {
     fprintf(stderr,
             "usage: relay_soak soak|attack [--rooms N] [--chat C] [--channels H] [--texts T] [--seconds S] [--warmup W] "
-            "[--core K]\n");
+            "[--core K] [--services-bin PATH]\n");
     return 2;
   }
   if (o.attack) {
@@ -520,5 +522,6 @@ int main(int argc, char** argv) {
   const std::vector<int> cpus = allowedCpus();
   o.core = cpus.empty() ? 0 : cpus.back();
   opt(QStringLiteral("--core"), &o.core);
+  if (const int i = int(a.indexOf(QStringLiteral("--services-bin"))); i > 0 && i + 1 < a.size()) o.services = a[i + 1];
   return run(app.applicationFilePath(), o);
 }

@@ -55,10 +55,11 @@ struct RoomWork {
 
 // What one worker's rooms saw; the coordinator adds them up.
 struct RoomFigures {
-  qint64 joined = 0, sent = 0, arrived = 0, late = 0, duplicated = 0, outOfOrder = 0, closed = 0, actors = 0;
+  qint64 joined = 0, sent = 0, expected = 0, arrived = 0, late = 0, duplicated = 0, outOfOrder = 0, closed = 0,
+         actors = 0;
   double busiestWorkerCpu = 0;
   std::vector<quint32> latencyUs;
-  qint64 lost() const { return 4 * sent - arrived; }
+  qint64 lost() const { return expected - arrived; }
   void add(const QString& out) {
     QFile lat(out + QStringLiteral(".lat"));
     if (lat.open(QIODevice::ReadOnly)) {
@@ -81,12 +82,13 @@ struct RoomFigures {
     closed += x.value(6).toLongLong();
     busiestWorkerCpu = std::max(busiestWorkerCpu, x.value(7).toDouble());
     actors += x.value(8).toLongLong();
+    expected += x.value(9).toLongLong();
   }
   void print(const char* what) {
     std::sort(latencyUs.begin(), latencyUs.end());
     printf("  %s: events sent %lld, deliveries expected %lld arrived %lld (late %lld) lost %lld duplicated %lld "
            "out-of-order %lld; connections closed %lld of %lld\n",
-           what, sent, 4 * sent, arrived, late, lost(), duplicated, outOfOrder, closed, actors);
+           what, sent, expected, arrived, late, lost(), duplicated, outOfOrder, closed, actors);
     printf("  %s: latency p50 %.3f ms p99 %.3f ms max %.3f ms; busiest worker %.0f %% of a core%s\n", what,
            percentileMs(latencyUs, 0.5), percentileMs(latencyUs, 0.99), percentileMs(latencyUs, 1.0), busiestWorkerCpu,
            busiestWorkerCpu > 85 ? " (GENERATOR SATURATED: add workers)" : "");
@@ -100,25 +102,25 @@ inline int runRooms(const RoomWork& w) {
   RawLoop loop(quint32(w.first) * 2654435761u + 1);
   struct Actor {
     RawConn* conn = nullptr;
-    int seat = 0;
+    int room = 0, seat = 0;
     bool joined = false;
-    qint64 nextSeq = 0, due = 0;
+    qint64 nextSeq = 0, due = 0, retryAt = 0;
   };
   std::vector<Actor> actors;
   actors.reserve(size_t(w.count) * 4);
+  std::vector<int> inRoom(size_t(w.count), 0);  // actors of each room now seated
   DeliveryTally tally;
   tally.measureFrom = w.measureFrom;
   tally.measureTo = w.measureTo;
   const qint64 drainUntil = w.measureTo + 5000000000LL;
   int joined = 0, closed = 0;
-  auto open = [&](int room, int seat) {
-    actors.push_back(Actor{});
-    const size_t index = actors.size() - 1;
-    Actor& a = actors.back();
-    a.seat = seat;
+  // (Re)opens the connection of actor `index`; one that fails before it is seated is tried again.
+  std::function<void(size_t)> connect = [&](size_t index) {
+    Actor& a = actors[index];
     a.conn = loop.connect(w.port, monoNs);
-    const Account account = w.account(room, seat);
-    const QString name = QStringLiteral("bench-%1").arg(room);
+    a.retryAt = 0;
+    const Account account = w.account(w.first + a.room, a.seat);
+    const QString name = QStringLiteral("bench-%1").arg(w.first + a.room);
     a.conn->onOpen = [&loop, &w, account](RawConn& c) { loop.send(&c, QStringLiteral("auth"), authFrame(w.appId, account)); };
     a.conn->onFrame = [&, index, name, account](RawConn& c, const relay::Frame& f) {
       Actor& me = actors[index];
@@ -138,14 +140,29 @@ inline int runRooms(const RoomWork& w) {
         loop.send(&c, me.seat == 0 ? QStringLiteral("create") : QStringLiteral("join"), b);
       } else if (f.kind == QLatin1String("joined")) {
         me.joined = true;
+        ++inRoom[size_t(me.room)];
         ++joined;
       } else if (f.kind == QLatin1String("res") || f.kind == QLatin1String("err")) {
         fprintf(stderr, "refused: %s\n", qPrintable(f.body.value(QStringLiteral("msg")).toString()));
       }
     };
     a.conn->onClosed = [&, index](RawConn&) {
-      if (actors[index].joined) ++closed;
+      Actor& me = actors[index];
+      if (!me.joined) {
+        me.retryAt = monoNs() + 200000000LL;
+        return;
+      }
+      me.joined = false;
+      --inRoom[size_t(me.room)];
+      ++closed;
     };
+  };
+  auto open = [&](int room, int seat) {
+    Actor a;
+    a.room = room;
+    a.seat = seat;
+    actors.push_back(a);
+    connect(actors.size() - 1);
   };
   auto sendEvent = [&](Actor& a) {
     const qint64 ns = monoNs();
@@ -158,27 +175,32 @@ inline int runRooms(const RoomWork& w) {
     ev.insert(QStringLiteral("code"), 106);
     ev.insert(QStringLiteral("data"), data);
     loop.send(a.conn, QStringLiteral("ev"), ev);
-    if (tally.measured(ns)) ++tally.sent;
+    if (!tally.measured(ns)) return;
+    ++tally.sent;
+    tally.expected += inRoom[size_t(a.room)];  // everyone seated, the sender included
   };
   // Creators first, then the others once every room exists; a bounded number of
   // connections under way at a time.
   int nextRoom = 0;
   bool othersOpened = false, phased = false, cpuStarted = false, cpuDone = false;
   double cpu0 = 0, cpu1 = 0;
+  auto phase = [] { return QRandomGenerator::global()->bounded(500) * 1000000LL; };
   for (;;) {
     loop.poll(1);
     const qint64 now = monoNs();
     if (nextRoom < w.count) {
-      for (int k = 0; k < 50 && nextRoom < w.count && nextRoom - joined < 400; ++k) open(w.first + nextRoom++, 0);
+      for (int k = 0; k < 50 && nextRoom < w.count && nextRoom - joined < 400; ++k) open(nextRoom++, 0);
     } else if (!othersOpened && joined >= w.count) {
       othersOpened = true;
       for (int r = 0; r < w.count; ++r)
-        for (int s = 1; s < 4; ++s) open(w.first + r, s);
+        for (int s = 1; s < 4; ++s) open(r, s);
     }
+    for (size_t i = 0; i < actors.size(); ++i)
+      if (actors[i].retryAt && now >= actors[i].retryAt) connect(i);
     if (now < w.startNs) continue;
     if (!phased) {
       phased = true;
-      for (Actor& a : actors) a.due = w.startNs + QRandomGenerator::global()->bounded(500) * 1000000LL;
+      for (Actor& a : actors) a.due = w.startNs + phase();
     }
     if (!cpuStarted && now >= tally.measureFrom) {
       cpuStarted = true;
@@ -187,7 +209,8 @@ inline int runRooms(const RoomWork& w) {
     if (now <= tally.measureTo) {
       for (Actor& a : actors) {
         if (!a.joined || now < a.due) continue;
-        a.due += 500000000LL;
+        // One seated late starts at its own phase instead of catching up in a burst.
+        a.due = now - a.due > 500000000LL ? now + phase() : a.due + 500000000LL;
         sendEvent(a);
       }
       continue;
@@ -196,7 +219,7 @@ inline int runRooms(const RoomWork& w) {
       cpuDone = true;
       cpu1 = cpuSeconds();
     }
-    if (tally.arrived < 4 * tally.sent && now < drainUntil) continue;
+    if (tally.arrived < tally.expected && now < drainUntil) continue;
     break;
   }
   QFile lat(w.out + QStringLiteral(".lat"));
@@ -205,7 +228,7 @@ inline int runRooms(const RoomWork& w) {
   QFile txt(w.out + QStringLiteral(".txt"));
   const double window = double(tally.measureTo - tally.measureFrom) / 1e9;
   if (txt.open(QIODevice::WriteOnly))
-    txt.write(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
+    txt.write(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                   .arg(joined)
                   .arg(tally.sent)
                   .arg(tally.arrived)
@@ -215,6 +238,7 @@ inline int runRooms(const RoomWork& w) {
                   .arg(closed)
                   .arg((cpu1 - cpu0) / window * 100.0, 0, 'f', 1)
                   .arg(actors.size())
+                  .arg(tally.expected)
                   .toLatin1());
   return 0;
 }

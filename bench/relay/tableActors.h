@@ -157,7 +157,7 @@ struct TableActor {
 // every arrival of one, late ones (after the window) included.
 struct DeliveryTally {
   qint64 measureFrom = 0, measureTo = 0;
-  qint64 sent = 0, arrived = 0, late = 0, duplicated = 0, outOfOrder = 0;
+  qint64 sent = 0, expected = 0, arrived = 0, late = 0, duplicated = 0, outOfOrder = 0;
   std::vector<quint32> samplesUs;
   // Per receiving actor, the last number heard from each seat of its room.
   std::vector<std::array<qint64, 4>> lastSeq;
