@@ -9,7 +9,7 @@
 //       warm-up (default 60): events and texts sent and arrived (lost, duplicated, out of
 //       order), the delivery latency of both, the services' CPU and resident memory after the
 //       warm-up and at the end.
-//   relay_soak attack [the same options; default 60 s, 10 s of warm-up]
+//   relay_soak attack [the same options; default 60 s, 10 s of warm-up] [--flood events|texts|both]
 //       The same load while one client floods its room with events and a chat channel with
 //       texts as fast as it can, and four connections run a login storm of wrong passwords
 //       against the backend. Reports the normal rooms' and subscribers' figures, how many
@@ -49,6 +49,7 @@ using namespace corvane::bench;
 struct Options {
   int rooms = 1000, chat = 1000, channels = 4, texts = 20, seconds = 600, warmup = 60, core = -1;
   bool attack = false;
+  QString flood = QStringLiteral("both");  // events, texts or both
   QString services = QStringLiteral(CORVANE_SERVICES_BIN);  // another build's, to compare
 };
 
@@ -158,9 +159,7 @@ int chatWorker(quint16 port, const QString& appId, const std::vector<Account>& a
     }
     break;
   }
-  QFile lat(out + QStringLiteral(".lat"));
-  if (lat.open(QIODevice::WriteOnly))
-    lat.write(reinterpret_cast<const char*>(latency.data()), qint64(latency.size() * sizeof(quint32)));
+  writeLatencies(out + QStringLiteral(".lat"), latency);
   QFile txt(out + QStringLiteral(".txt"));
   if (!txt.open(QIODevice::WriteOnly)) return 1;
   QHash<int, int> subsOf;
@@ -180,12 +179,7 @@ struct ChatFigures {
   qint64 duplicated = 0, outOfOrder = 0, closed = 0, late = 0, ready = 0, subscribers = 0;
   std::vector<quint32> latencyUs;
   void add(const QString& out) {
-    QFile lat(out + QStringLiteral(".lat"));
-    if (lat.open(QIODevice::ReadOnly)) {
-      const QByteArray b = lat.readAll();
-      const auto* v = reinterpret_cast<const quint32*>(b.constData());
-      latencyUs.insert(latencyUs.end(), v, v + b.size() / qsizetype(sizeof(quint32)));
-    }
+    readLatencies(out + QStringLiteral(".lat"), &latencyUs);
     QFile t(out + QStringLiteral(".txt"));
     if (!t.open(QIODevice::ReadOnly)) {
       fprintf(stderr, "a chat worker left no figures at %s\n", qPrintable(out));
@@ -230,12 +224,12 @@ struct ChatFigures {
 // One client in a room of its own that sends events as fast as its socket takes them, and
 // one chat connection that publishes to the first soak channel as fast as it can.
 int floodWorker(quint16 roomPort, quint16 chatPort, const QString& roomApp, const QString& chatApp, const Account& a,
-                const Account& b, qint64 startNs, qint64 endNs) {
+                const Account& b, qint64 startNs, qint64 endNs, bool events, bool texts) {
   RawLoop loop(4242);
   RawConn* room = loop.connect(roomPort, monoNs);
   RawConn* chat = loop.connect(chatPort, monoNs);
   bool inRoom = false, chatReady = false;
-  qint64 events = 0, texts = 0, refusals = 0, otherAnswers = 0;
+  qint64 sentEvents = 0, sentTexts = 0, refusals = 0, otherAnswers = 0;
   room->onOpen = [&](RawConn& c) { loop.send(&c, QStringLiteral("auth"), authFrame(roomApp, a)); };
   room->onFrame = [&](RawConn& c, const relay::Frame& f) {
     if (f.kind == QLatin1String("authOk")) {
@@ -263,13 +257,13 @@ int floodWorker(quint16 roomPort, quint16 chatPort, const QString& roomApp, cons
       loop.poll(1);
       continue;
     }
-    for (int k = 0; k < 64 && inRoom && loop.backlog(room) < 65536; ++k, ++events) {
+    for (int k = 0; k < 64 && events && inRoom && loop.backlog(room) < 65536; ++k, ++sentEvents) {
       QCborMap ev;
       ev.insert(QStringLiteral("code"), 110);
-      ev.insert(QStringLiteral("data"), QCborMap{{QStringLiteral("n"), events}});
+      ev.insert(QStringLiteral("data"), QCborMap{{QStringLiteral("n"), sentEvents}});
       loop.send(room, QStringLiteral("ev"), ev);
     }
-    for (int k = 0; k < 64 && chatReady && loop.backlog(chat) < 65536; ++k, ++texts) {
+    for (int k = 0; k < 64 && texts && chatReady && loop.backlog(chat) < 65536; ++k, ++sentTexts) {
       QCborMap pub;
       pub.insert(QStringLiteral("channel"), channelName(0));
       pub.insert(QStringLiteral("content"), QCborMap{{QStringLiteral("code"), 102}, {QStringLiteral("content"), QStringLiteral("flood")}});
@@ -277,7 +271,7 @@ int floodWorker(quint16 roomPort, quint16 chatPort, const QString& roomApp, cons
     }
   }
   printf("  flood: %lld events sent (%lld refusals heard), %lld texts sent (%lld answers heard); room link %s, chat link %s\n",
-         events, refusals, texts, otherAnswers, room->stage == RawConn::Stage::Open ? "open" : "closed",
+         sentEvents, refusals, sentTexts, otherAnswers, room->stage == RawConn::Stage::Open ? "open" : "closed",
          chat->stage == RawConn::Stage::Open ? "open" : "closed");
   fflush(stdout);
   return 0;
@@ -435,7 +429,7 @@ int run(const QString& self, const Options& o) {
   if (o.attack) {
     flood = startProcess(self, {QStringLiteral("--flood-worker"), ns(ports.value("roomServer").toInt()),
                                 ns(ports.value("chat").toInt()), settings.relayAppId, settings.chatAppId, accountsFile,
-                                ns(accounts - 2), ns(measureFrom), ns(measureTo)});
+                                ns(accounts - 2), ns(measureFrom), ns(measureTo), o.flood});
   }
   waitUntil(measureFrom);
   if (o.attack) storm.start(quint16(ports.value("backend").toInt()), settings.backendAppId, QStringLiteral("soak0@example.com"), 4);
@@ -495,14 +489,15 @@ int main(int argc, char** argv) {
   if (a.value(1) == QLatin1String("--flood-worker")) {
     const std::vector<Account> accounts = readAccounts(a.value(6));
     const size_t at = size_t(n(7));
-    return floodWorker(quint16(n(2)), quint16(n(3)), a.value(4), a.value(5), accounts[at], accounts[at + 1], n(8), n(9));
+    return floodWorker(quint16(n(2)), quint16(n(3)), a.value(4), a.value(5), accounts[at], accounts[at + 1], n(8), n(9),
+                       a.value(10) != QLatin1String("texts"), a.value(10) != QLatin1String("events"));
   }
   Options o;
   o.attack = a.value(1) == QLatin1String("attack");
   if (!o.attack && a.value(1) != QLatin1String("soak")) {
     fprintf(stderr,
             "usage: relay_soak soak|attack [--rooms N] [--chat C] [--channels H] [--texts T] [--seconds S] [--warmup W] "
-            "[--core K] [--services-bin PATH]\n");
+            "[--core K] [--services-bin PATH] [--flood events|texts|both]\n");
     return 2;
   }
   if (o.attack) {
@@ -523,5 +518,6 @@ int main(int argc, char** argv) {
   o.core = cpus.empty() ? 0 : cpus.back();
   opt(QStringLiteral("--core"), &o.core);
   if (const int i = int(a.indexOf(QStringLiteral("--services-bin"))); i > 0 && i + 1 < a.size()) o.services = a[i + 1];
+  if (const int i = int(a.indexOf(QStringLiteral("--flood"))); i > 0 && i + 1 < a.size()) o.flood = a[i + 1];
   return run(app.applicationFilePath(), o);
 }

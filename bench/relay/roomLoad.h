@@ -44,6 +44,19 @@ inline QCborMap authFrame(const QString& appId, const Account& a) {
   return m;
 }
 
+// Latencies in microseconds, as the workers leave them for the coordinator.
+inline void writeLatencies(const QString& path, const std::vector<quint32>& us) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly)) f.write(reinterpret_cast<const char*>(us.data()), qint64(us.size() * sizeof(quint32)));
+}
+inline void readLatencies(const QString& path, std::vector<quint32>* us) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return;
+  const QByteArray b = f.readAll();
+  const auto* v = reinterpret_cast<const quint32*>(b.constData());
+  us->insert(us->end(), v, v + b.size() / qsizetype(sizeof(quint32)));
+}
+
 struct RoomWork {
   quint16 port = 0;     // the room server's
   int first = 0, count = 0;  // rooms
@@ -61,12 +74,7 @@ struct RoomFigures {
   std::vector<quint32> latencyUs;
   qint64 lost() const { return expected - arrived; }
   void add(const QString& out) {
-    QFile lat(out + QStringLiteral(".lat"));
-    if (lat.open(QIODevice::ReadOnly)) {
-      const QByteArray b = lat.readAll();
-      const auto* v = reinterpret_cast<const quint32*>(b.constData());
-      latencyUs.insert(latencyUs.end(), v, v + b.size() / qsizetype(sizeof(quint32)));
-    }
+    readLatencies(out + QStringLiteral(".lat"), &latencyUs);
     QFile t(out + QStringLiteral(".txt"));
     if (!t.open(QIODevice::ReadOnly)) {
       fprintf(stderr, "a worker left no figures at %s\n", qPrintable(out));
@@ -222,9 +230,7 @@ inline int runRooms(const RoomWork& w) {
     if (tally.arrived < tally.expected && now < drainUntil) continue;
     break;
   }
-  QFile lat(w.out + QStringLiteral(".lat"));
-  if (lat.open(QIODevice::WriteOnly))
-    lat.write(reinterpret_cast<const char*>(tally.samplesUs.data()), qint64(tally.samplesUs.size() * sizeof(quint32)));
+  writeLatencies(w.out + QStringLiteral(".lat"), tally.samplesUs);
   QFile txt(w.out + QStringLiteral(".txt"));
   const double window = double(tally.measureTo - tally.measureFrom) / 1e9;
   if (txt.open(QIODevice::WriteOnly))
