@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <variant>
 
 #include "store.h"
@@ -19,6 +20,7 @@ struct Request {
   QList<QPair<QByteArray, QByteArray>> headers;  // as received
   QByteArray body;
   QByteArray query;                              // the URL's query, undecoded
+  QString peer;                                  // the client's address, empty when not known
 
   QByteArray header(const QByteArray& name) const {
     for (const auto& [k, v] : headers)
@@ -44,7 +46,16 @@ struct DeferredRead {
   QVariantList values;
   std::function<Reply(const store::Rows&)> finish;
 };
-using Routed = std::variant<Reply, DeferredRead>;
+// A reply that waits on work which would hold the event loop (password hashing): `work` runs on
+// a worker thread and touches neither the store nor the backend; `finish` then builds the reply
+// on the loop from its result, or from nothing when the workers had no room for it. The work
+// starts `holdMs` after the request (a login held back after failed ones).
+struct DeferredWork {
+  std::function<QVariant()> work;
+  std::function<Reply(const std::optional<QVariant>&)> finish;
+  qint64 holdMs = 0;
+};
+using Routed = std::variant<Reply, DeferredRead, DeferredWork>;
 
 // Error codes the services send (the app maps some of them by number).
 namespace err {
@@ -59,6 +70,12 @@ inline constexpr int BodyTooLarge = 1009;
 inline constexpr int UnknownRoute = 1010;
 inline constexpr int Forbidden = 1011;        // acting for another player, or not a leader
 inline constexpr int InvalidFunctionKey = 1012;
+inline constexpr int TooManyLoginAttempts = 1020;  // failed logins: wait, or this account or address is held a while
+inline constexpr int RecoveryMailTooSoon = 1021;   // one recovery mail a minute per account
+inline constexpr int StatisticsNotOneGame = 1022;  // a statistics post holds more than one game can give
+inline constexpr int StatisticsTooSoon = 1023;     // a second post before a game could have been played
+inline constexpr int NoteSlotTaken = 1024;         // a clan note written into a held slot
+inline constexpr int ServerBusy = 1025;            // the password workers have too much queued
 inline constexpr int NameNotAvailable = 1058;
 inline constexpr int NotAuthenticated = 1074; // missing, unknown or expired session ticket
 inline constexpr int AlreadyFriends = 1183;

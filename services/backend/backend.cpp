@@ -19,6 +19,13 @@ const char kPlayerColumns[] =
 
 QString escapeHtml(const QString& s) { return s.toHtmlEscaped(); }
 
+constexpr qint64 kRecoveryLinkMs = 3600LL * 1000;   // a recovery link works this long
+constexpr qint64 kRecoveryMailGapMs = 60LL * 1000;  // and a new one goes out no sooner after the last
+
+Reply serverBusy() {
+  return errorReply(503, err::ServerBusy, "ServerBusy", "the server is busy; please try again in a moment");
+}
+
 Reply htmlPage(int status, const QString& title, const QString& inner) {
   const QString page = QStringLiteral(
                            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
@@ -137,9 +144,21 @@ std::optional<QJsonObject> parseBody(const QByteArray& body, Reply* error) {
 
 // ---------------------------------------------------------------- set-up
 
+namespace {
+// An account is held back after 3 failures, at most 16 s, and refused after 10; an address, which
+// may be shared by many players, after 10 and 50. No hold outlasts an eighth of the window.
+LoginThrottle::Policy accountPolicy(qint64 windowMs) {
+  return {3, 10, 1000, std::min<qint64>(16000, windowMs / 8), windowMs, 1, true};
+}
+LoginThrottle::Policy addressPolicy(qint64 windowMs) {
+  return {10, 50, 250, std::min<qint64>(4000, windowMs / 8), windowMs, 8, false};
+}
+}  // namespace
+
 Backend::Backend(store::Store& store, ServiceSettings settings, Options options)
     : store_(store), settings_(std::move(settings)), options_(std::move(options)),
-      now_(options_.clock ? options_.clock : [] { return QDateTime::currentMSecsSinceEpoch(); }) {
+      now_(options_.clock ? options_.clock : [] { return QDateTime::currentMSecsSinceEpoch(); }),
+      accountLogins_(accountPolicy(options_.loginWindowMs)), addressLogins_(addressPolicy(options_.loginWindowMs)) {
   const QString words = options_.badWordsPath.isEmpty() ? QStringLiteral(CORVANE_DEFAULT_BADWORDS) : options_.badWordsPath;
   if (!profanity_.load(words))
     qWarning().noquote() << "backend: no bad-word list at" << words << "- only the fixed patterns apply";
@@ -153,6 +172,35 @@ Backend::Backend(store::Store& store, ServiceSettings settings, Options options)
   };
   originDay_ = origin(QStringLiteral("stats_origin_day"), stats::Kind::Daily);
   originWeek_ = origin(QStringLiteral("stats_origin_week"), stats::Kind::Weekly);
+  rekeyClans();
+}
+
+void Backend::addOptions(QCommandLineParser& parser) {
+  parser.addOption({"stats-interval",
+                    QStringLiteral("Shortest time between two statistics posts of one player, in seconds (default %1: "
+                                   "no real game is shorter).").arg(kShortestGameMs / 1000),
+                    "seconds"});
+  parser.addOption({"login-window-seconds",
+                    "How long failed logins of an account or an address count; one held back is free again "
+                    "this long after its last failure (default 900).",
+                    "seconds"});
+}
+
+bool Backend::readOptions(const QCommandLineParser& parser, Options* options, QString* error) {
+  return secondsOption(parser, "login-window-seconds", 1, 86400, &options->loginWindowMs, error) &&
+         secondsOption(parser, "stats-interval", 0, 86400, &options->statsIntervalMs, error);
+}
+
+void Backend::rekeyClans() {
+  // Clans made before names were compared with white space collapsed carry a key of the older
+  // form: they get the new one. Of two that would now share a key, the second keeps its old one.
+  const store::Rows rows = store_.select(QStringLiteral("SELECT group_id, name, name_key FROM clans"), {});
+  for (const QVariantList& row : rows.rows) {
+    const QString key = clanNameKey(row.value(1).toString());
+    if (key == row.value(2).toString()) continue;
+    if (!store_.run(QStringLiteral("UPDATE clans SET name_key = ? WHERE group_id = ?"), {key, row.value(0)}))
+      qWarning().noquote() << "backend: clan" << row.value(0).toString() << "keeps its old name key";
+  }
 }
 
 // ---------------------------------------------------------------- dispatch
@@ -197,7 +245,7 @@ Routed Backend::route(const Request& request) {
   const auto body = parseBody(request.body, &error);
   if (!body) return error;
   if (op == QLatin1String("RegisterAccount")) return registerAccount(*body);
-  if (op == QLatin1String("LoginWithEmail")) return loginWithEmail(*body);
+  if (op == QLatin1String("LoginWithEmail")) return loginWithEmail(*body, request);
   if (op == QLatin1String("SendRecoveryMail")) return sendRecoveryMail(*body);
 
   const QString ticket = QString::fromUtf8(request.header("X-SessionTicket"));
@@ -216,6 +264,7 @@ Routed Backend::route(const Request& request) {
 Reply Backend::handle(const Request& request) {
   Routed routed = route(request);
   if (auto* reply = std::get_if<Reply>(&routed)) return std::move(*reply);
+  if (auto* work = std::get_if<DeferredWork>(&routed)) return work->finish(work->work());
   return settle(std::get<DeferredRead>(routed));
 }
 
@@ -370,7 +419,7 @@ bool Backend::setUserData(const QString& backendId, const QString& key, const QS
 
 // ---------------------------------------------------------------- accounts
 
-Reply Backend::registerAccount(const QJsonObject& body) {
+Routed Backend::registerAccount(const QJsonObject& body) {
   Reader r(body);
   const QString name = r.str("DisplayName", 64);
   const QString email = r.str("Email", 254);
@@ -392,33 +441,39 @@ Reply Backend::registerAccount(const QJsonObject& body) {
   if (store_.scalar(QStringLiteral("SELECT 1 FROM players WHERE display_key = ?"), {nameKey}).isValid())
     return errorReply(409, err::NameNotAvailable, "NameNotAvailable", "this display name is not available");
 
-  const QString hash = crypto::hashPassword(password);
-  if (hash.isEmpty()) return internalError();
-  Player p;
-  p.backendId = crypto::randomHex(8);
-  p.titleId = crypto::randomHex(8);
-  p.email = emailKey;
-  p.displayName = name;
-  p.created = now();
-  p.lastLogin = p.created;
-  QString ticket;
-  const bool ok = store::inTransaction(store_, [&] {
-    if (!store_.run(QStringLiteral("INSERT INTO players (backend_id, title_id, email, display_name, display_key, "
-                                   "password_hash, created, last_login) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {p.backendId, p.titleId, emailKey, name, nameKey, hash, p.created, p.lastLogin}))
-      return false;
-    ticket = startSession(p.backendId);
-    return !ticket.isEmpty();
-  });
-  if (!ok) {
-    // A concurrent registration may have taken the address or the name meanwhile.
-    if (store_.scalar(QStringLiteral("SELECT 1 FROM players WHERE email = ?"), {emailKey}).isValid())
-      return errorReply(409, err::EmailInUse, "EmailAddressNotAvailable", "this e-mail address is in use");
-    if (store_.scalar(QStringLiteral("SELECT 1 FROM players WHERE display_key = ?"), {nameKey}).isValid())
-      return errorReply(409, err::NameNotAvailable, "NameNotAvailable", "this display name is not available");
-    return internalError();
-  }
-  return loginReply(p, ticket, {});
+  // The hash is made away from the event loop; the account is written when it is ready.
+  return DeferredWork{[password] { return QVariant(crypto::hashPassword(password)); },
+                      [this, name, emailKey, nameKey](const std::optional<QVariant>& hashed) -> Reply {
+                        if (!hashed) return serverBusy();
+                        const QString hash = hashed->toString();
+                        if (hash.isEmpty()) return internalError();
+                        Player p;
+                        p.backendId = crypto::randomHex(8);
+                        p.titleId = crypto::randomHex(8);
+                        p.email = emailKey;
+                        p.displayName = name;
+                        p.created = now();
+                        p.lastLogin = p.created;
+                        QString ticket;
+                        const bool ok = store::inTransaction(store_, [&] {
+                          if (!store_.run(QStringLiteral("INSERT INTO players (backend_id, title_id, email, display_name, "
+                                                         "display_key, password_hash, created, last_login) "
+                                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                          {p.backendId, p.titleId, emailKey, name, nameKey, hash, p.created, p.lastLogin}))
+                            return false;
+                          ticket = startSession(p.backendId);
+                          return !ticket.isEmpty();
+                        });
+                        if (!ok) {
+                          // Another registration may have taken the address or the name meanwhile.
+                          if (store_.scalar(QStringLiteral("SELECT 1 FROM players WHERE email = ?"), {emailKey}).isValid())
+                            return errorReply(409, err::EmailInUse, "EmailAddressNotAvailable", "this e-mail address is in use");
+                          if (store_.scalar(QStringLiteral("SELECT 1 FROM players WHERE display_key = ?"), {nameKey}).isValid())
+                            return errorReply(409, err::NameNotAvailable, "NameNotAvailable", "this display name is not available");
+                          return internalError();
+                        }
+                        return loginReply(p, ticket, {});
+                      }};
 }
 
 Reply Backend::loginReply(const Player& p, const QString& ticket, const QJsonObject& info) {
@@ -430,28 +485,74 @@ Reply Backend::loginReply(const Player& p, const QString& ticket, const QJsonObj
   return okReply(data);
 }
 
-Reply Backend::loginWithEmail(const QJsonObject& body) {
+Reply Backend::tooManyLogins(const LoginThrottle::Verdict& v, bool account) const {
+  const qint64 seconds = std::max<qint64>(1, (v.retryAfterMs + 999) / 1000);
+  QString message;
+  if (v.busy)
+    message = account ? QStringLiteral("a login for this account is under way; try again in a moment")
+                      : QStringLiteral("too many logins from this address are under way; try again in a moment");
+  else
+    message = QStringLiteral("too many failed logins %1; try again in %2")
+                  .arg(account ? QStringLiteral("for this account") : QStringLiteral("from this address"),
+                       seconds >= 120 ? QStringLiteral("%1 minutes").arg((seconds + 59) / 60) : QStringLiteral("%1 s").arg(seconds));
+  return errorReply(429, err::TooManyLoginAttempts, "TooManyLoginAttempts", message,
+                    QJsonObject{{"retryAfterSeconds", seconds}});
+}
+
+Routed Backend::loginWithEmail(const QJsonObject& body, const Request& request) {
   Reader r(body);
   const QString email = r.str("Email", 254);
   const QString password = r.str("Password", 1024);
   checkTitleId(r);
   const QJsonObject want = r.object("InfoRequestParameters", false);
   Reader w(want);
-  const bool wantUserData = w.boolean("GetUserData");
-  const bool wantStats = w.boolean("GetPlayerStatistics");
-  const bool wantProfile = w.boolean("GetPlayerProfile");
+  w.boolean("GetUserData");
+  w.boolean("GetPlayerStatistics");
+  w.boolean("GetPlayerProfile");
   if (!w.ok()) r.fail(w.error());
   if (!r.ok()) return badRequest(r.error());
 
+  // Failed logins hold back further attempts on the same account, and from the same address; an
+  // unknown e-mail counts as an account too, so that the holds tell nothing about who has one.
+  const QString emailKey = email.toLower();
+  const QString address = request.peer;
+  const LoginThrottle::Verdict account = accountLogins_.admit(emailKey, now());
+  if (!account.go) return tooManyLogins(account, true);
+  const LoginThrottle::Verdict from = addressLogins_.admit(address, now());
+  if (!from.go) {
+    accountLogins_.done(emailKey, now(), false, false);
+    return tooManyLogins(from, false);
+  }
   QSqlQuery& q = store_.prepare(QStringLiteral("SELECT password_hash FROM players WHERE email = ?"));
-  q.bindValue(0, email.toLower());
+  q.bindValue(0, emailKey);
   QString hash;
   if (store_.exec(q) && q.next()) hash = q.value(0).toString();
   q.finish();
-  if (hash.isEmpty() || !crypto::verifyPassword(hash, password))
-    return errorReply(401, err::InvalidCredentials, "InvalidEmailOrPassword", "the e-mail or password is wrong");
+  // The check runs on a worker; an unknown e-mail is checked against a decoy of the same cost.
+  return DeferredWork{[hash, password] {
+                        const bool right = crypto::verifyPassword(hash.isEmpty() ? crypto::decoyHash() : hash, password);
+                        return QVariant(right && !hash.isEmpty());
+                      },
+                      [this, emailKey, address, want](const std::optional<QVariant>& checked) -> Reply {
+                        const bool right = checked && checked->toBool();
+                        accountLogins_.done(emailKey, now(), checked.has_value(), !right);
+                        addressLogins_.done(address, now(), checked.has_value(), !right);
+                        if (!checked) return serverBusy();
+                        if (!right)
+                          return errorReply(401, err::InvalidCredentials, "InvalidEmailOrPassword",
+                                            "the e-mail or password is wrong");
+                        return loggedIn(emailKey, want);
+                      },
+                      std::max(account.holdMs, from.holdMs)};
+}
+
+Reply Backend::loggedIn(const QString& emailKey, const QJsonObject& want) {
+  Reader w(want);
+  const bool wantUserData = w.boolean("GetUserData");
+  const bool wantStats = w.boolean("GetPlayerStatistics");
+  const bool wantProfile = w.boolean("GetPlayerProfile");
   QSqlQuery& pq = store_.prepare(QStringLiteral("SELECT %1 FROM players WHERE email = ?").arg(kPlayerColumns));
-  pq.bindValue(0, email.toLower());
+  pq.bindValue(0, emailKey);
   auto p = readPlayer(pq);
   if (!p) return internalError();
   if (p->banned) return bannedReply(*p);
@@ -529,10 +630,16 @@ Reply Backend::sendRecoveryMail(const QJsonObject& body) {
 
   const QString token = crypto::randomTicket();
   const qint64 t = now();
+  // One mail a minute per account: the live link's age tells when the last one went.
+  const QVariant lastExpires = store_.scalar(QStringLiteral("SELECT MAX(expires) FROM recovery WHERE backend_id = ? AND expires > ?"),
+                                             {p->backendId, t});
+  if (lastExpires.isValid() && !lastExpires.isNull() && lastExpires.toLongLong() - kRecoveryLinkMs > t - kRecoveryMailGapMs)
+    return errorReply(429, err::RecoveryMailTooSoon, "RecoveryMailTooSoon",
+                      "a recovery mail went to this address less than a minute ago; please look for it or try again later");
   const bool ok = store::inTransaction(store_, [&] {
     return store_.run(QStringLiteral("DELETE FROM recovery WHERE backend_id = ? OR expires <= ?"), {p->backendId, t}) &&
            store_.run(QStringLiteral("INSERT INTO recovery (token_hash, backend_id, expires) VALUES (?, ?, ?)"),
-                      {crypto::ticketHash(token), p->backendId, t + 3600LL * 1000});
+                      {crypto::ticketHash(token), p->backendId, t + kRecoveryLinkMs});
   });
   if (!ok) return internalError();
 
@@ -541,10 +648,15 @@ Reply Backend::sendRecoveryMail(const QJsonObject& body) {
   link.setQuery(QStringLiteral("token=") + token);
   const QDir outbox(QDir(options_.dataDir).filePath(QStringLiteral("outbox")));
   QDir().mkpath(outbox.path());
-  const QString file = outbox.filePath(
-      QStringLiteral("%1-%2.eml").arg(QDateTime::fromMSecsSinceEpoch(t, Qt::UTC).toString("yyyyMMdd-HHmmss-zzz"), p->backendId));
-  QFile f(file);
-  if (!f.open(QIODevice::WriteOnly)) return internalError();
+  // Each mail in a file of its own: a name already there is never written over.
+  QFile f;
+  for (int attempt = 0; attempt < 8 && !f.isOpen(); ++attempt) {
+    f.setFileName(outbox.filePath(QStringLiteral("%1-%2-%3.eml")
+                                      .arg(QDateTime::fromMSecsSinceEpoch(t, Qt::UTC).toString("yyyyMMdd-HHmmss-zzz"),
+                                           p->backendId, crypto::randomHex(4))));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) f.close();
+  }
+  if (!f.isOpen()) return internalError();
   const QString mail = QStringLiteral(
                            "From: no-reply@%1\r\nTo: %2\r\nSubject: Reset your Corvane password\r\n"
                            "Content-Type: text/plain; charset=utf-8\r\n\r\n"
@@ -570,7 +682,7 @@ Reply Backend::resetForm(const Request& request) {
                       .arg(escapeHtml(token)));
 }
 
-Reply Backend::resetSubmit(const Request& request) {
+Routed Backend::resetSubmit(const Request& request) {
   if (request.body.size() > 4096) return htmlPage(413, "Reset password", "<p>The form is too large.</p>");
   QString form = QString::fromUtf8(request.body);
   form.replace(QLatin1Char('+'), QLatin1Char(' '));
@@ -579,25 +691,37 @@ Reply Backend::resetSubmit(const Request& request) {
   const QString password = q.queryItemValue("password", QUrl::FullyDecoded);
   if (token.isEmpty() || token.size() > 128) return htmlPage(400, "Reset password", "<p>This link is not valid.</p>");
   const QString hash = crypto::ticketHash(token);
-  QVariant who = store_.scalar(QStringLiteral("SELECT backend_id FROM recovery WHERE token_hash = ? AND expires > ?"),
-                               {hash, now()});
-  if (!who.isValid())
-    return htmlPage(400, "Reset password", "<p>This link has expired or was already used. Ask for a new mail in the app.</p>");
+  static const QString kLive = QStringLiteral("SELECT backend_id FROM recovery WHERE token_hash = ? AND expires > ?");
+  const Reply expired =
+      htmlPage(400, "Reset password", "<p>This link has expired or was already used. Ask for a new mail in the app.</p>");
+  if (!store_.scalar(kLive, {hash, now()}).isValid()) return expired;
   if (!text::isValidPassword(password) || text::byteLength(password) > 1024)
     return htmlPage(400, "Reset password",
                     QStringLiteral("<p>The password needs at least 8 characters and a digit.</p>"
                                    "<p><a href=\"/reset?token=%1\">Try again</a></p>")
                         .arg(escapeHtml(QString::fromLatin1(QUrl::toPercentEncoding(token)))));
-  const QString pwHash = crypto::hashPassword(password);
-  if (pwHash.isEmpty()) return htmlPage(500, "Reset password", "<p>Please try again later.</p>");
-  const bool ok = store::inTransaction(store_, [&] {
-    return store_.run(QStringLiteral("UPDATE players SET password_hash = ? WHERE backend_id = ?"), {pwHash, who}) &&
-           store_.run(QStringLiteral("DELETE FROM recovery WHERE backend_id = ?"), {who}) &&
-           store_.run(QStringLiteral("DELETE FROM sessions WHERE backend_id = ?"), {who}) &&
-           store::Revocations::record(store_, who.toString(), store::Revocations::Kind::SessionsEnded);
-  });
-  if (!ok) return htmlPage(500, "Reset password", "<p>Please try again later.</p>");
-  return htmlPage(200, "Password changed", "<p>Your new password is set. Log in with it in the app.</p>");
+  return DeferredWork{[password] { return QVariant(crypto::hashPassword(password)); },
+                      [this, hash, expired](const std::optional<QVariant>& hashed) -> Reply {
+                        const QString pwHash = hashed ? hashed->toString() : QString();
+                        if (pwHash.isEmpty()) return htmlPage(503, "Reset password", "<p>Please try again later.</p>");
+                        // The link is checked again: it works once, also for two forms sent at once.
+                        QVariant who;
+                        bool used = false;
+                        const bool ok = store::inTransaction(store_, [&] {
+                          who = store_.scalar(kLive, {hash, now()});
+                          if (!who.isValid()) {
+                            used = true;
+                            return false;
+                          }
+                          return store_.run(QStringLiteral("UPDATE players SET password_hash = ? WHERE backend_id = ?"), {pwHash, who}) &&
+                                 store_.run(QStringLiteral("DELETE FROM recovery WHERE backend_id = ?"), {who}) &&
+                                 store_.run(QStringLiteral("DELETE FROM sessions WHERE backend_id = ?"), {who}) &&
+                                 store::Revocations::record(store_, who.toString(), store::Revocations::Kind::SessionsEnded);
+                        });
+                        if (used) return expired;
+                        if (!ok) return htmlPage(500, "Reset password", "<p>Please try again later.</p>");
+                        return htmlPage(200, "Password changed", "<p>Your new password is set. Log in with it in the app.</p>");
+                      }};
 }
 
 // ---------------------------------------------------------------- user data
@@ -663,11 +787,7 @@ Reply Backend::updateStatistics(const Player& p, const QJsonObject& body) {
   Reader r(body);
   const QJsonArray list = r.array("Statistics", 40);
   if (!r.ok()) return badRequest(r.error());
-  struct Entry {
-    QString name;
-    qint64 value;
-  };
-  QList<Entry> entries;
+  QList<QPair<QString, qint64>> entries;
   for (const auto& e : list) {
     if (!e.isObject()) return badRequest(QStringLiteral("Statistics must hold objects"));
     Reader er(e.toObject());
@@ -677,32 +797,50 @@ Reply Backend::updateStatistics(const Player& p, const QJsonObject& body) {
     if (!stats::known(name)) return invalidValue(QStringLiteral("unknown statistic %1").arg(name));
     entries.append({name, value});
   }
+  // The boards rank these: a post is one game's, and a player cannot finish games faster than
+  // a game can be played.
+  if (const QString why = stats::notOneGame(entries); !why.isEmpty())
+    return errorReply(400, err::StatisticsNotOneGame, "StatisticsNotOneGame", why);
+  const qint64 t = now();
+  bool tooSoon = false;
   const bool ok = store::inTransaction(store_, [&] {
-    for (const Entry& e : entries) {
-      const qint64 version = currentVersionKey(e.name);
+    const QVariant last = store_.scalar(QStringLiteral("SELECT posted FROM stat_posts WHERE backend_id = ?"), {p.backendId});
+    if (last.isValid() && t >= last.toLongLong() && t - last.toLongLong() < options_.statsIntervalMs) {
+      tooSoon = true;
+      return false;
+    }
+    if (!store_.run(QStringLiteral("INSERT INTO stat_posts (backend_id, posted) VALUES (?, ?) "
+                                   "ON CONFLICT (backend_id) DO UPDATE SET posted = excluded.posted"),
+                    {p.backendId, t}))
+      return false;
+    for (const auto& [name, posted] : entries) {
+      const qint64 version = currentVersionKey(name);
       QSqlQuery& q = store_.prepare(QStringLiteral("SELECT value, version FROM stats WHERE backend_id = ? AND name = ?"));
       q.bindValue(0, p.backendId);
-      q.bindValue(1, e.name);
+      q.bindValue(1, name);
       if (!store_.exec(q)) return false;
       const bool had = q.next();
       const qint64 old = had ? q.value(0).toLongLong() : 0;
       const qint64 oldVersion = had ? q.value(1).toLongLong() : version;
       q.finish();
-      qint64 value = e.value;
-      switch (stats::kindOf(e.name)) {
-        case stats::Kind::Sum: value = old + e.value; break;
-        case stats::Kind::Max: value = had ? std::max(old, e.value) : e.value; break;
+      qint64 value = posted;
+      switch (stats::kindOf(name)) {
+        case stats::Kind::Sum: value = old + posted; break;
+        case stats::Kind::Max: value = had ? std::max(old, posted) : posted; break;
         case stats::Kind::Weekly:
-        case stats::Kind::Daily: value = (had && oldVersion == version) ? old + e.value : e.value; break;
+        case stats::Kind::Daily: value = (had && oldVersion == version) ? old + posted : posted; break;
       }
       if (!store_.run(QStringLiteral("INSERT INTO stats (backend_id, name, value, version) VALUES (?, ?, ?, ?) "
                                      "ON CONFLICT (backend_id, name) DO UPDATE SET value = excluded.value, "
                                      "version = excluded.version"),
-                      {p.backendId, e.name, value, version}))
+                      {p.backendId, name, value, version}))
         return false;
     }
     return true;
   });
+  if (tooSoon)
+    return errorReply(429, err::StatisticsTooSoon, "StatisticsTooSoon",
+                      QStringLiteral("a game's statistics came in already less than %1 s ago").arg(options_.statsIntervalMs / 1000));
   boardsChanged();
   if (!ok) return internalError();
   return okReply({});
@@ -922,6 +1060,7 @@ bool Backend::deleteAccount(const QString& backendId) {
            store_.run(QStringLiteral("DELETE FROM recovery WHERE backend_id = ?"), one) &&
            store_.run(QStringLiteral("DELETE FROM user_data WHERE backend_id = ?"), one) &&
            store_.run(QStringLiteral("DELETE FROM stats WHERE backend_id = ?"), one) &&
+           store_.run(QStringLiteral("DELETE FROM stat_posts WHERE backend_id = ?"), one) &&
            store_.run(QStringLiteral("DELETE FROM friends WHERE backend_id = ? OR friend_id = ?"), {backendId, backendId}) &&
            store_.run(QStringLiteral("DELETE FROM players WHERE backend_id = ?"), one) &&
            store::Revocations::record(store_, backendId, store::Revocations::Kind::SessionsEnded);

@@ -2,6 +2,7 @@
 // The game backend. Every route takes a JSON object and answers with a JSON reply; every
 // route but registration, login and recovery needs the X-SessionTicket header and acts as
 // the ticket's player.
+#include <QCommandLineParser>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUrl>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "api.h"
+#include "loginThrottle.h"
 #include "serviceHooks.h"
 #include "settings.h"
 #include "store.h"
@@ -66,7 +68,19 @@ class Backend : public SessionAuthority {
     qint64 sessionLifetimeMs = 24LL * 3600 * 1000;
     QUrl publicUrl;                                    // where the reset form is served
     std::function<qint64()> clock;                     // ms since the epoch; empty: the wall clock
+    // Shortest time between two statistics posts of one player: no real game is shorter.
+    qint64 statsIntervalMs = kShortestGameMs;
+    // Failed logins count this long; an account or address held back is free again after it.
+    qint64 loginWindowMs = 15 * 60 * 1000;
   };
+  // The shortest of 40,000 of corvane-sim's games at real speed took 107 s with computer
+  // players on every seat, 92 s with a player who decides at once; a minute leaves room for a
+  // table of such players and a game decided in its first rounds.
+  static constexpr qint64 kShortestGameMs = 60 * 1000;
+  // Adds the options operators may set (the statistics interval, the login window) to a command line.
+  static void addOptions(QCommandLineParser& parser);
+  // Takes their values into `options`; false with *error for a bad one.
+  static bool readOptions(const QCommandLineParser& parser, Options* options, QString* error);
 
   Backend(store::Store& store, ServiceSettings settings, Options options);
 
@@ -108,8 +122,10 @@ class Backend : public SessionAuthority {
   int memberCount(const QString& groupId);
   // Takes the player out of the clan; hands leadership on, and removes an empty clan. In a transaction of the caller.
   bool leaveClan(const QString& groupId, const QString& titleId);
-  // Name rules on the server: characters, length, bad words, public channels.
-  static QString clanNameKey(const QString& name) { return name.trimmed().toLower(); }
+  // Names are compared with white space collapsed and without regard to case, so that
+  // "Pros  Only" or "Pros\tOnly" is the public channel and "Night  Owls" the clan "Night Owls".
+  static QString clanNameKey(const QString& name) { return name.simplified().toLower(); }
+  // Name rules on the server: characters, length (of the trimmed name), bad words, public channels.
   bool clanNameAllowed(const QString& name, QString* why) const;
 
   // Removes every trace of the account; false when the store failed.
@@ -126,11 +142,13 @@ class Backend : public SessionAuthority {
 
  private:
   using Handler = Reply (Backend::*)(const Player&, const QJsonObject&);
-  Reply registerAccount(const QJsonObject& body);
-  Reply loginWithEmail(const QJsonObject& body);
+  Routed registerAccount(const QJsonObject& body);
+  Routed loginWithEmail(const QJsonObject& body, const Request& request);
+  Reply loggedIn(const QString& emailKey, const QJsonObject& want);
+  Reply tooManyLogins(const LoginThrottle::Verdict& v, bool account) const;
   Reply sendRecoveryMail(const QJsonObject& body);
   Reply resetForm(const Request& request);
-  Reply resetSubmit(const Request& request);
+  Routed resetSubmit(const Request& request);
 
   Reply setContactEmail(const Player& p, const QJsonObject& body);
   Reply getUserData(const Player& p, const QJsonObject& body);
@@ -185,6 +203,7 @@ class Backend : public SessionAuthority {
   qint64 currentVersionKey(const QString& statistic);
   qint64 boardVersion(const QString& statistic);
   QJsonArray clanNotes(const QString& groupId);
+  void rekeyClans();
   bool setUserData(const QString& backendId, const QString& key, const QString& value);
 
   store::Store& store_;
@@ -200,6 +219,9 @@ class Backend : public SessionAuthority {
   QHash<QString, Reply> boardReplies_;
   qint64 originDay_ = 0;
   qint64 originWeek_ = 0;
+  // Failed logins per account (its e-mail, whether an account has it or not) and per address.
+  LoginThrottle accountLogins_;
+  LoginThrottle addressLogins_;
 };
 
 QString isoTime(qint64 ms);

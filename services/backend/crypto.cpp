@@ -26,6 +26,11 @@ bool verifyPassword(const QString& encodedHash, const QString& password) {
   return crypto_pwhash_str_verify(h.constData(), pw.constData(), pw.size()) == 0;
 }
 
+const QString& decoyHash() {
+  static const QString h = hashPassword(randomTicket());
+  return h;
+}
+
 QString randomHex(int bytes) {
   QByteArray b(bytes, Qt::Uninitialized);
   randombytes_buf(b.data(), b.size());

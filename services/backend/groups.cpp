@@ -86,16 +86,13 @@ bool Backend::leaveClan(const QString& groupId, const QString& titleId) {
 
 bool Backend::clanNameAllowed(const QString& name, QString* why) const {
   static const QStringList channels{"global", "limers", "pros only"};
-  const int len = int(name.size());
-  if (len < 3 || len > 20 || !text::isTextOnly(name)) {
+  const QString trimmed = name.trimmed();
+  const int len = int(trimmed.size());
+  if (len < 3 || len > 20 || !text::isTextOnly(trimmed)) {
     *why = QStringLiteral("a clan name needs 3 to 20 letters, digits, blanks or . ! , ( ) '");
     return false;
   }
-  if (name.trimmed().isEmpty() || channels.contains(clanNameKey(name))) {
-    *why = QStringLiteral("this clan name is not available");
-    return false;
-  }
-  if (!profanity_.check(name)) {
+  if (channels.contains(clanNameKey(trimmed)) || !profanity_.check(trimmed)) {
     *why = QStringLiteral("this clan name is not available");
     return false;
   }
@@ -130,11 +127,14 @@ Reply Backend::unblockFromGroup(const Player& p, const QJsonObject& body) {
   return okReply({});
 }
 
-Reply Backend::getObjects(const Player&, const QJsonObject& body) {
+Reply Backend::getObjects(const Player& p, const QJsonObject& body) {
   Reader r(body);
   const QString groupId = entityId(r, "Entity", "group");
   if (!r.ok()) return badRequest(r.error());
   if (!clanById(groupId)) return errorReply(404, err::GroupNotFound, "GroupNotFound", "no such clan");
+  // The notes are for the clan's members.
+  if (roleOf(groupId, p.titleId).isEmpty())
+    return errorReply(403, err::Forbidden, "NotMember", "only the clan's members can read its notes");
   QJsonObject objects;
   QSqlQuery& q = store_.prepare(QStringLiteral("SELECT name, data FROM clan_objects WHERE group_id = ? ORDER BY name"));
   q.bindValue(0, groupId);
@@ -173,32 +173,49 @@ Reply Backend::setObjects(const Player& p, const QJsonObject& body) {
       const QString title = d.str("title", 16);
       const QString body = d.str("body", 640);
       const qint64 icon = d.integer("icon", 1, 6, false, 1);
-      const QString created = d.str("created", 32);
+      d.str("created", 32, false);  // the device's clock is not trusted: the note is stamped here
       if (!d.ok()) return badRequest(d.error());
       if (text::byteLength(title) < 3 || !text::isTextOnly(title) || !profanity_.check(title))
         return invalidValue(QStringLiteral("title needs 3 to 16 bytes of plain text"));
       if (text::byteLength(body) < 32 || !text::isTextOnly(body) || !profanity_.check(body))
         return invalidValue(QStringLiteral("body needs 32 to 640 bytes of plain text"));
-      // The sender is the writing leader, whatever the request says.
+      // The sender is the writing leader and the time is this server's, whatever the request says.
       op.data = QJsonObject{{"title", title}, {"body", body}, {"icon", icon}, {"sender", p.displayName},
-                            {"created", created}, {"id", name.mid(4).toInt()}};
+                            {"created", isoTime(now())}, {"id", name.mid(4).toInt()}};
     }
     ops.append(op);
   }
   if (!clanById(groupId)) return errorReply(404, err::GroupNotFound, "GroupNotFound", "no such clan");
   if (roleOf(groupId, p.titleId) != QLatin1String("admins"))
     return errorReply(403, err::Forbidden, "NotLeader", "only a leader of the clan can change its notes");
+  // A note goes only into a free slot: of two leaders who both saw a slot free, the second is
+  // told so instead of replacing the first one's note.
+  QString taken;
   const bool ok = store::inTransaction(store_, [&] {
     for (const Op& op : ops) {
-      const bool done =
-          op.remove ? store_.run(QStringLiteral("DELETE FROM clan_objects WHERE group_id = ? AND name = ?"), {groupId, op.name})
-                    : store_.run(QStringLiteral("INSERT INTO clan_objects (group_id, name, data) VALUES (?, ?, ?) "
-                                                "ON CONFLICT (group_id, name) DO UPDATE SET data = excluded.data"),
-                                 {groupId, op.name, QString::fromUtf8(QJsonDocument(op.data).toJson(QJsonDocument::Compact))});
-      if (!done) return false;
+      if (op.remove) {
+        if (!store_.run(QStringLiteral("DELETE FROM clan_objects WHERE group_id = ? AND name = ?"), {groupId, op.name}))
+          return false;
+        continue;
+      }
+      if (store_.scalar(QStringLiteral("SELECT 1 FROM clan_objects WHERE group_id = ? AND name = ?"), {groupId, op.name}).isValid()) {
+        taken = op.name;
+        return false;
+      }
+      if (!store_.run(QStringLiteral("INSERT INTO clan_objects (group_id, name, data) VALUES (?, ?, ?)"),
+                      {groupId, op.name, QString::fromUtf8(QJsonDocument(op.data).toJson(QJsonDocument::Compact))}))
+        return false;
     }
     return true;
   });
+  if (!ok && taken.isEmpty())  // another process may have written the slot meanwhile
+    for (const Op& op : ops)
+      if (!op.remove &&
+          store_.scalar(QStringLiteral("SELECT 1 FROM clan_objects WHERE group_id = ? AND name = ?"), {groupId, op.name}).isValid())
+        taken = op.name;
+  if (!taken.isEmpty())
+    return errorReply(409, err::NoteSlotTaken, "NoteSlotTaken",
+                      QStringLiteral("%1 already holds a note; delete it first or write into a free slot").arg(taken));
   if (!ok) return internalError();
   return okReply({});
 }

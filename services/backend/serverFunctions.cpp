@@ -10,6 +10,9 @@
 namespace corvane::services {
 
 namespace {
+// The pictures of the app's avatar sheet.
+constexpr int kAvatarCount = 180;
+
 Reply functionReply(const QString& name, const std::optional<QJsonObject>& result, const Reply& error) {
   if (error.status != 0) return error;
   QJsonObject data{{"FunctionName", name}};
@@ -202,8 +205,8 @@ std::optional<QJsonObject> Backend::fnUpdatePlayerProfile(const Player& p, const
   QString why;
   if (!r.has("AvatarUrl") && !r.has("status") && !r.has("avatarFrame") && !r.has("playerFrame"))
     why = QStringLiteral("nothing to change");
-  else if (r.has("AvatarUrl") && !inRange(avatar, 1, 9999))
-    why = QStringLiteral("AvatarUrl must be an avatar number");
+  else if (r.has("AvatarUrl") && !inRange(avatar, 1, kAvatarCount))
+    why = QStringLiteral("AvatarUrl must be an avatar number from 1 to %1").arg(kAvatarCount);
   else if (r.has("status") && (status.size() < 3 || status.size() > 128 || !text::isTextOnly(status) || !profanity_.check(status)))
     why = QStringLiteral("status needs 3 to 128 characters of plain text");
   else if (r.has("avatarFrame") && !inRange(avatarFrame, 1, 6))
@@ -271,9 +274,10 @@ std::optional<QJsonObject> Backend::fnGetClanFullDetails(const Player& p, const 
                                  {"roleId", q.value(2).toString()}});
     }
   q.finish();
+  // Notes are clan business: a visitor gets none.
   return QJsonObject{{"group", QJsonObject{{"GroupName", clan->name}, {"Group", QJsonObject{{"Id", clan->id}}}}},
                      {"details", clan->details},
-                     {"notes", clanNotes(clan->id)},
+                     {"notes", isMember ? clanNotes(clan->id) : QJsonArray{}},
                      {"isMember", isMember},
                      {"members", members}};
 }

@@ -46,4 +46,17 @@ bool ServiceSettings::load(const QString& path, ServiceSettings* out, QString* e
   return true;
 }
 
+bool secondsOption(const QCommandLineParser& parser, const QString& name, qint64 least, qint64 most, qint64* ms,
+                   QString* error) {
+  if (!parser.isSet(name)) return true;
+  bool ok = false;
+  const qint64 s = parser.value(name).toLongLong(&ok);
+  if (!ok || s < least || s > most) {
+    *error = QStringLiteral("--%1 needs a number of seconds from %2 to %3").arg(name).arg(least).arg(most);
+    return false;
+  }
+  *ms = s * 1000;
+  return true;
+}
+
 }  // namespace corvane::services

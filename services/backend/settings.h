@@ -1,5 +1,6 @@
 #pragma once
 // The service settings shared with the app's build (config/services.json by default).
+#include <QCommandLineParser>
 #include <QHash>
 #include <QString>
 #include <QUrl>
@@ -19,5 +20,10 @@ struct ServiceSettings {
 
   static bool load(const QString& path, ServiceSettings* out, QString* error);
 };
+
+// A command-line option of whole seconds, into *ms; false with *error when it is not from `least`
+// to `most`. *ms stays as it was when the option is not given.
+bool secondsOption(const QCommandLineParser& parser, const QString& name, qint64 least, qint64 most, qint64* ms,
+                   QString* error);
 
 }  // namespace corvane::services

@@ -214,6 +214,8 @@ int main(int argc, char** argv) {
       {"reason", "admin ban: the reason shown to the player.", "text"},
       {"until", "admin ban: the end of the ban (ISO 8601).", "time"},
   });
+  Backend::addOptions(parser);
+  HttpFront::addOptions(parser);
   parser.addPositionalArgument("admin", "Operator command (see above).", "[admin ...]");
   parser.process(app);
 
@@ -233,6 +235,7 @@ int main(int argc, char** argv) {
   Backend::Options options;
   options.dataDir = dataDir;
   options.badWordsPath = parser.value("badwords");
+  if (!Backend::readOptions(parser, &options, &error)) return fail(error);
   Backend backend(store, settings, options);
 
   const QStringList args = parser.positionalArguments();
@@ -267,6 +270,10 @@ int main(int argc, char** argv) {
   HttpFront backendFront([&](const Request& r) { return backend.route(r); }, readConnections > 0 ? &reads : nullptr,
                          [&](const DeferredRead& read) { return backend.settle(read); });
   HttpFront functionsFront([&](const Request& r) { return functions.handle(r); });
+  HttpFront::Limits httpLimits;
+  if (!HttpFront::readOptions(parser, &httpLimits, &error)) return fail(error);
+  backendFront.setLimits(httpLimits);
+  functionsFront.setLimits(httpLimits);
   const quint16 backendBound = backendFront.listen(bind, backendPort);
   if (!backendBound) return fail(QStringLiteral("cannot listen on %1:%2").arg(bind.toString()).arg(backendPort));
   const quint16 functionsBound = functionsFront.listen(bind, functionsPort);

@@ -7,7 +7,7 @@ namespace corvane::store {
 
 bool ReadPool::start(const QString& dataDir, const QString& databaseUrl, int connections, QString* error) {
   stop();
-  stopping_ = false;
+  jobs_.restart();
   for (int i = 0; i < connections; ++i) {
     std::promise<QString> opened;
     auto result = opened.get_future();
@@ -30,42 +30,22 @@ bool ReadPool::start(const QString& dataDir, const QString& databaseUrl, int con
 }
 
 void ReadPool::stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    jobs_.clear();
-  }
-  wake_.notify_all();
+  jobs_.stop();
   for (auto& t : threads_) t.join();
   threads_.clear();
 }
 
 void ReadPool::select(QString sql, QVariantList values, QObject* context, std::function<void(const Rows&)> done) {
-  {
-    std::lock_guard lock(mutex_);
-    if (!stopping_ && !threads_.empty()) {
-      jobs_.push_back(Job{std::move(sql), std::move(values), context, std::move(done)});
-      wake_.notify_one();
-      return;
-    }
-  }
+  if (!threads_.empty() && jobs_.push(Job{std::move(sql), std::move(values), context, done})) return;
   // No readers: the read fails on the caller's loop, as a failed statement would.
   QMetaObject::invokeMethod(context, [done = std::move(done)] { done(Rows{}); }, Qt::QueuedConnection);
 }
 
 void ReadPool::run(Store& store) {
-  for (;;) {
-    Job job;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (stopping_) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    Rows rows = store.select(job.sql, job.values);
+  while (std::optional<Job> job = jobs_.take()) {
+    Rows rows = store.select(job->sql, job->values);
     QMetaObject::invokeMethod(
-        job.context, [done = std::move(job.done), rows = std::move(rows)] { done(rows); }, Qt::QueuedConnection);
+        job->context, [done = std::move(job->done), rows = std::move(rows)] { done(rows); }, Qt::QueuedConnection);
   }
 }
 

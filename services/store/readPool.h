@@ -2,13 +2,11 @@
 // Read connections on threads of their own. A read that waits on the database would otherwise hold
 // the event loop for the whole round trip; here the loop goes on serving while reads are out.
 #include <QObject>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "jobQueue.h"
 #include "store.h"
 
 namespace corvane::store {
@@ -39,10 +37,7 @@ class ReadPool {
   };
   void run(Store& store);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
-  bool stopping_ = false;
+  JobQueue<Job> jobs_;
   std::vector<std::thread> threads_;
 };
 

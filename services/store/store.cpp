@@ -31,6 +31,7 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS stats (backend_id TEXT NOT NULL, name TEXT NOT NULL,"
     " value BIGINT NOT NULL, version INTEGER NOT NULL, PRIMARY KEY (backend_id, name))",
     "CREATE INDEX IF NOT EXISTS stats_board ON stats (name, version, value, backend_id)",
+    "CREATE TABLE IF NOT EXISTS stat_posts (backend_id TEXT PRIMARY KEY, posted BIGINT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS friends (backend_id TEXT NOT NULL, friend_id TEXT NOT NULL,"
     " created BIGINT NOT NULL, PRIMARY KEY (backend_id, friend_id))",
     "CREATE TABLE IF NOT EXISTS reports (id %ID%, reporter TEXT NOT NULL, reported TEXT NOT NULL,"

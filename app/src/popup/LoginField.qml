@@ -10,6 +10,7 @@ Item {
     property bool masked: false
     property int enterKey: Qt.EnterKeyNext
     property int hints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+    property int fontSize: 36
     signal edited(string text)
     signal returned()
     width: 420; height: 80
@@ -22,7 +23,7 @@ Item {
         x: 64; width: strip.width - 84; height: 50
         anchors.verticalCenter: parent.verticalCenter
         verticalAlignment: TextInput.AlignVCenter
-        color: "white"; font.pixelSize: 36
+        color: "white"; font.pixelSize: strip.fontSize
         clip: true
         echoMode: strip.masked ? TextInput.Password : TextInput.Normal
         inputMethodHints: strip.hints
@@ -34,7 +35,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             visible: input.text.length === 0
             text: strip.placeholder
-            color: Qt.rgba(1, 1, 1, 0.45); font.pixelSize: 36
+            color: Qt.rgba(1, 1, 1, 0.45); font.pixelSize: strip.fontSize
         }
     }
 }

@@ -46,8 +46,10 @@ Item {
                     y: index * 80
                     color: index % 2 ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.15)
                     Text {
-                        x: 24; anchors.verticalCenter: parent.verticalCenter
+                        x: 24; width: parent.width - 100; anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData.DisplayName ? row.modelData.DisplayName : "Player"
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
                         color: "white"; font.pixelSize: 30
                     }
                     Image { x: parent.width - 60; anchors.verticalCenter: parent.verticalCenter; width: 36; height: 36; source: "qrc:/gfx/moreIcon.png" }

@@ -9,6 +9,7 @@
 #include "src/popup/alertMessage.h"
 #include "src/popup/banned.h"
 #include "src/popup/forgotPwd.h"
+#include "src/popup/playerBlocked.h"
 #include "src/scenes/sceneManager.h"
 #include "src/scripts/helper.h"
 #include "src/scripts/sfx.h"
@@ -76,7 +77,8 @@ void applyStatisticsAndUserData(const QJsonObject& reply) {
   if (const auto v = valueOf("emotes")) {
     saveTable::saveTable(QVariant(splitPieces(*v)), stored::kEmotes);
   }
-  if (const auto v = valueOf("blocked")) app().setBlockList(splitPieces(*v));
+  if (const auto v = valueOf("blocked"))
+    app().setBlockList(playerBlocked::fromStored(*v, reply.value(QStringLiteral("BackendId")).toString()));
 }
 
 void applyClanReply(const std::optional<QJsonObject>& functionResult) {

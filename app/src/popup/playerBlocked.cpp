@@ -26,6 +26,17 @@ void message(QQuickItem* view, const QString& text) {
 
 QString joined(const QStringList& ids) { return ids.join(QLatin1Char(',')); }
 
+QStringList kept(const QStringList& ids, const QString& ownId) {
+  QStringList out;
+  for (const QString& id : ids)
+    if (!id.isEmpty() && id != ownId && !out.contains(id)) out << id;
+  return out;
+}
+
+QStringList fromStored(const QString& value, const QString& ownId) {
+  return kept(value.split(QLatin1Char(','), Qt::SkipEmptyParts), ownId);
+}
+
 void BlockedController::setBusy(bool b) {
   if (b == busy_) return;
   busy_ = b;
@@ -53,7 +64,7 @@ void BlockedController::load() {
           if (result->contains(QStringLiteral("BlockedList"))) {
             QStringList ids;
             for (const QJsonValue& v : result->value(QStringLiteral("BlockedList")).toArray()) ids << v.toString();
-            app().setBlockList(ids);
+            app().setBlockList(kept(ids, app().backendId()));
           }
           self->rows_ = result->value(QStringLiteral("Profiles")).toArray().toVariantList();
         }
@@ -89,8 +100,9 @@ void BlockedController::unblockPlayer(const QString& id, const QString& name) {
   }
   setBusy(true);
   const QStringList before = app().blockList();
+  // Every copy goes: an id left behind would still hide the player's chat.
   QStringList after = before;
-  after.removeOne(id);
+  after.removeAll(id);
   app().setBlockList(after);
   QPointer<BlockedController> self(this);
   backend::BackendClient::instance().saveUserData(

@@ -16,6 +16,12 @@ QQuickItem* group();
 
 // The stored form of a block list: the ids joined with ",".
 QString joined(const QStringList& ids);
+// The block list as the app keeps it: each id once, in the order first seen, without
+// empty pieces and without the player's own id (blocking oneself would hide one's own
+// chat). Every writer of _BlockList goes through it.
+QStringList kept(const QStringList& ids, const QString& ownId);
+// A stored "blocked" value as a block list.
+QStringList fromStored(const QString& value, const QString& ownId);
 
 class BlockedController : public popupKit::PopupController {
   Q_OBJECT

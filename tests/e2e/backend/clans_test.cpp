@@ -1,4 +1,9 @@
 // Clans through the HTTP functions and the backend's group operations.
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTcpSocket>
+
 #include "harness.h"
 
 using namespace e2e;
@@ -30,15 +35,24 @@ class Clans : public ServicesTest {
     return s->call(who, "GetClanFullDetails", {{"groupName", clan}, {"clientEntityId", who.titleId}})
         .data().value("FunctionResult").toObject();
   }
-  HttpResult note(const Account& who, const QString& groupId, const QString& slot, bool remove = false) {
+  static QJsonObject noteWrite(const QString& groupId, const QString& slot, bool remove = false,
+                               const QString& title = "Weekly meet") {
     QJsonObject obj{{"ObjectName", slot}};
     if (remove)
       obj.insert("DeleteObject", true);
     else
-      obj.insert("DataObject", QJsonObject{{"title", "Weekly meet"}, {"body", "We meet every Friday evening for games."},
+      obj.insert("DataObject", QJsonObject{{"title", title}, {"body", "We meet every Friday evening for games."},
                                            {"icon", 2}, {"sender", "Someone Else"}, {"created", "2026-03-05T07:08:09Z"}, {"id", 9}});
-    return s->post("/api/SetObjects", {{"Entity", QJsonObject{{"Id", groupId}, {"Type", "group"}}}, {"Objects", QJsonArray{obj}}},
-                   who.ticket);
+    return {{"Entity", QJsonObject{{"Id", groupId}, {"Type", "group"}}}, {"Objects", QJsonArray{obj}}};
+  }
+  HttpResult note(const Account& who, const QString& groupId, const QString& slot, bool remove = false) {
+    return s->post("/api/SetObjects", noteWrite(groupId, slot, remove), who.ticket);
+  }
+  QString groupId(const Account& who, const QString& clan) {
+    return page(who, clan).value("group").toObject().value("Group").toObject().value("Id").toString();
+  }
+  HttpResult objects(const Account& who, const QString& groupId) {
+    return s->post("/api/GetObjects", {{"Entity", QJsonObject{{"Id", groupId}, {"Type", "group"}}}}, who.ticket);
   }
 };
 CORVANE_ENGINES(Clans);
@@ -105,7 +119,7 @@ TEST_P(Clans, JoinRefusalsThenJoin) {
   const Account lead = s->registerPlayer("Lead1");
   ASSERT_TRUE(create(lead, form("Closed Door", "Closed")).json.value("success").toBool());
   const Account lead2 = s->registerPlayer("Lead2");
-  s->post("/api/UpdateStatistics", {{"Statistics", QJsonArray{QJsonObject{{"StatisticName", "High Score"}, {"Value", 5000}}}}}, lead2.ticket);
+  s->post("/api/UpdateStatistics", {{"Statistics", QJsonArray{QJsonObject{{"StatisticName", "High Score"}, {"Value", 3000}}}}}, lead2.ticket);
   ASSERT_TRUE(create(lead2, form("High Bar", "Open", 1000)).json.value("success").toBool());
 
   const Account p = s->registerPlayer("Joiner1");
@@ -158,7 +172,7 @@ TEST_P(Clans, LeaderToolsNotesAndBlocks) {
   ASSERT_TRUE(create(lead, form("Card Sharks")).json.value("success").toBool());
   ASSERT_TRUE(join(m1, "Card Sharks").json.value("success").toBool());
   ASSERT_TRUE(join(m2, "Card Sharks").json.value("success").toBool());
-  const QString gid = page(lead, "Card Sharks").value("group").toObject().value("Group").toObject().value("Id").toString();
+  const QString gid = groupId(lead, "Card Sharks");
 
   // A member is no leader: notes, edits, removals, promotions and the block list are refused.
   EXPECT_EQ(note(m1, gid, "note1").status, 403);
@@ -180,7 +194,12 @@ TEST_P(Clans, LeaderToolsNotesAndBlocks) {
   EXPECT_EQ(n2.value("title").toString(), "Weekly meet");
   EXPECT_EQ(n2.value("sender").toString(), "Boss1");
   EXPECT_EQ(n2.value("id").toInt(), 2);
-  EXPECT_EQ(page(m1, "Card Sharks").value("notes").toArray().at(0).toObject().value("created").toString(), "2026-03-05T07:08:09Z");
+  // The time is the server's (the request said 2026-03-05T07:08:09Z).
+  const QString created = page(m1, "Card Sharks").value("notes").toArray().at(0).toObject().value("created").toString();
+  EXPECT_EQ(created, n2.value("created").toString());
+  const QDateTime stamped = QDateTime::fromString(created, Qt::ISODate);
+  EXPECT_TRUE(stamped.isValid()) << created.toStdString();
+  EXPECT_LT(qAbs(stamped.secsTo(QDateTime::currentDateTimeUtc())), 600) << created.toStdString();
   ASSERT_EQ(note(lead, gid, "note2", true).status, 200);
   objs = s->post("/api/GetObjects", {{"Entity", QJsonObject{{"Id", gid}, {"Type", "group"}}}}, m1.ticket).data().value("Objects").toObject();
   EXPECT_FALSE(objs.contains("note2"));
@@ -263,4 +282,91 @@ TEST_P(Clans, DirectoryFiltersAndPages) {
   EXPECT_EQ(query({{"name", "team 1"}}).value("totalResults").toInt(), 3);  // 1, 10, 11
   EXPECT_EQ(query({{"status", "Closed"}, {"tag", "Casual"}}).value("totalResults").toInt(), 4);
   EXPECT_EQ(s->fn("/api/groups", "CLOUD_FUNCTION_KEY_GET_GROUPS", {{"status", "Sideways"}}, viewer, false).status, 400);
+}
+
+TEST_P(Clans, NamesAreComparedWithWhiteSpaceCollapsedAndMeasuredTrimmed) {
+  const Account holder = s->registerPlayer("Holder3");
+  ASSERT_TRUE(create(holder, form("Red Kings")).json.value("success").toBool());
+  const Account a = s->registerPlayer("Maker2");
+  struct Case {
+    const char* name;
+    const char* refusal;
+  } cases[] = {
+      {"Pros  Only", "nameNotAllowed"}, {"Pros\tOnly", "nameNotAllowed"}, {" pros \t only ", "nameNotAllowed"},
+      {"Red  Kings", "nameTaken"},  {"red\tkings", "nameTaken"},          {" RED \n KINGS ", "nameTaken"},
+      {"  ab  ", "nameNotAllowed"}, {" \t  ", "nameNotAllowed"},
+  };
+  for (const Case& c : cases) {
+    const HttpResult r = create(a, form(QString::fromUtf8(c.name)));
+    EXPECT_FALSE(r.json.value("success").toBool()) << c.name << " " << r.body.constData();
+    EXPECT_TRUE(r.json.value(c.refusal).toBool()) << c.name << " " << r.body.constData();
+  }
+  const Account b = s->registerPlayer("Maker3");
+  // Length counts the trimmed name: twenty characters between blanks are fine, stored trimmed.
+  const HttpResult made = create(b, form("   Exactly twenty chars  "));
+  ASSERT_TRUE(made.json.value("success").toBool()) << made.body.constData();
+  EXPECT_EQ(made.json.value("group").toObject().value("name").toString(), "Exactly twenty chars");
+  EXPECT_FALSE(create(s->registerPlayer("Maker4"), form("Exactly twenty chars!")).json.value("success").toBool());
+  // The holder's clan is unharmed, and found under any spacing of its name.
+  for (const char* spelling : {"Red Kings", "red   kings", "\tRED KINGS "}) {
+    const QJsonObject p = page(holder, spelling);
+    EXPECT_EQ(p.value("group").toObject().value("GroupName").toString(), "Red Kings") << spelling;
+    EXPECT_TRUE(p.value("isMember").toBool()) << spelling;
+    EXPECT_EQ(p.value("members").toArray().size(), 1) << spelling;
+  }
+}
+
+TEST_P(Clans, NotesAreForMembersStampedHereAndNeverWrittenOver) {
+  const Account lead = s->registerPlayer("Scribe1");
+  const Account member = s->registerPlayer("Reader1");
+  const Account visitor = s->registerPlayer("Guest1");
+  ASSERT_TRUE(create(lead, form("Note Keepers")).json.value("success").toBool());
+  ASSERT_TRUE(join(member, "Note Keepers").json.value("success").toBool());
+  const QString gid = groupId(lead, "Note Keepers");
+  ASSERT_EQ(note(lead, gid, "note1").status, 200);
+
+  // A visitor reads no notes: refused on the objects, none on the page (which it still sees).
+  HttpResult r = objects(visitor, gid);
+  EXPECT_EQ(r.status, 403);
+  EXPECT_EQ(r.errorCode(), 1011);
+  EXPECT_FALSE(r.body.contains("Weekly meet"));
+  QJsonObject visited = page(visitor, "Note Keepers");
+  EXPECT_EQ(visited.value("group").toObject().value("GroupName").toString(), "Note Keepers");
+  EXPECT_TRUE(visited.value("notes").toArray().isEmpty());
+  EXPECT_EQ(visited.value("members").toArray().size(), 2);
+  // A member reads them, stamped with the server's time in the app's form (not the request's).
+  r = objects(member, gid);
+  ASSERT_EQ(r.status, 200);
+  const QString created = r.data().value("Objects").toObject().value("note1").toObject().value("DataObject").toObject()
+                              .value("created").toString();
+  EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$").match(created).hasMatch()) << created.toStdString();
+  EXPECT_NE(created, "2026-03-05T07:08:09Z");
+  EXPECT_EQ(page(member, "Note Keepers").value("notes").toArray().size(), 1);
+
+  // A write into the held slot is refused with its code; the note stays.
+  r = note(lead, gid, "note1");
+  EXPECT_EQ(r.status, 409);
+  EXPECT_EQ(r.errorCode(), 1024);
+  // Two devices of the leader race for the same free slot: one note is kept, the other is told.
+  const QString secondTicket = s->login(lead.email, lead.password).data().value("SessionTicket").toString();
+  QTcpSocket one, two;
+  for (QTcpSocket* c : {&one, &two}) {
+    c->connectToHost("127.0.0.1", s->backendPort);
+    ASSERT_TRUE(c->waitForConnected(5000));
+  }
+  one.write(rawPost("/api/SetObjects", QJsonDocument(noteWrite(gid, "note2", false, "First one")).toJson(), lead.ticket));
+  two.write(rawPost("/api/SetObjects", QJsonDocument(noteWrite(gid, "note2", false, "Second one")).toJson(), secondTicket));
+  one.flush();
+  two.flush();
+  const QList<HttpResult> first = readReplies(one, 1), second = readReplies(two, 1);
+  ASSERT_EQ(first.size(), 1);
+  ASSERT_EQ(second.size(), 1);
+  ASSERT_EQ(first[0].status + second[0].status, 200 + 409) << first[0].body.constData() << second[0].body.constData();
+  const QJsonObject kept = objects(member, gid).data().value("Objects").toObject();
+  EXPECT_EQ(kept.value("note1").toObject().value("DataObject").toObject().value("title").toString(), "Weekly meet");
+  EXPECT_EQ(kept.value("note2").toObject().value("DataObject").toObject().value("title").toString(),
+            first[0].status == 200 ? "First one" : "Second one");
+  // Deleting frees the slot for a new note.
+  ASSERT_EQ(note(lead, gid, "note2", true).status, 200);
+  EXPECT_EQ(note(lead, gid, "note2").status, 200);
 }

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
@@ -79,7 +80,39 @@ QString makePgDatabase(QString* why) {
 }
 }  // namespace
 
-Services::Services(const std::string& engine) {
+QByteArray rawPost(const QByteArray& path, const QByteArray& body, const QString& ticket) {
+  QByteArray r = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+  if (!ticket.isEmpty()) r += "X-SessionTicket: " + ticket.toUtf8() + "\r\n";
+  return r + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QList<HttpResult> readReplies(QTcpSocket& socket, int count, int quietMs) {
+  QList<HttpResult> out;
+  QByteArray buffer;
+  while (out.size() < count) {
+    const int headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd >= 0) {
+      const QByteArray head = buffer.left(headEnd);
+      const int at = head.toLower().indexOf("content-length:");
+      const int length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+      if (buffer.size() >= headEnd + 4 + length) {
+        HttpResult r;
+        r.status = head.mid(9, 3).toInt();
+        r.body = buffer.mid(headEnd + 4, length);
+        r.json = QJsonDocument::fromJson(r.body).object();
+        out.append(r);
+        buffer.remove(0, headEnd + 4 + length);
+        continue;
+      }
+    }
+    if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0) break;
+    if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(quietMs)) break;
+    buffer += socket.readAll();
+  }
+  return out;
+}
+
+Services::Services(const std::string& engine, QStringList options) : options_(std::move(options)) {
   app();
   if (engine == "postgres") {
     databaseUrl_ = makePgDatabase(&error);
@@ -108,7 +141,7 @@ bool Services::start() {
   proc_->setProcessChannelMode(QProcess::MergedChannels);
   proc_->start(servicesBin(),
                storeArgs() << "--backend-port" << "0" << "--functions-port" << "0" << "--name-server-port" << "0"
-                           << "--port-file" << portFile);
+                           << "--port-file" << portFile << "--stats-interval" << "0" << options_);
   if (!proc_->waitForStarted(10000)) {
     error = "cannot start corvane-services: " + proc_->errorString();
     return false;
@@ -195,6 +228,15 @@ HttpResult Services::login(const QString& email, const QString& password, bool w
 
 HttpResult Services::call(const Account& who, const QString& function, const QJsonObject& args) {
   return post("/api/ExecuteFunction", {{"FunctionName", function}, {"FunctionParameter", args}}, who.ticket);
+}
+
+qint64 Services::residentKb() const {
+  if (!proc_ || proc_->state() != QProcess::Running) return 0;
+  QFile f(QStringLiteral("/proc/%1/status").arg(proc_->processId()));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return 0;
 }
 
 int Services::admin(const QStringList& args, QString* out) {

@@ -4,9 +4,12 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+
+class QTcpSocket;
 
 namespace e2e {
 
@@ -22,10 +25,19 @@ struct Account {
   QString backendId, titleId, ticket, email, password, name;
 };
 
+// Raw HTTP over a socket of the test's own, for what a well-behaved client never sends.
+// One POST request as bytes.
+QByteArray rawPost(const QByteArray& path, const QByteArray& body, const QString& ticket = {});
+// Reads `count` whole replies (status and body) off the socket; fewer when it closes or stays
+// silent for `quietMs`.
+QList<HttpResult> readReplies(QTcpSocket& socket, int count, int quietMs = 10000);
+
 // A fresh store: "sqlite" (a data folder) or "postgres" (a new database on the test server).
 class Services {
  public:
-  explicit Services(const std::string& engine);
+  // `options` go to the program after the harness's own, which lower the statistics interval
+  // to 0 (tests post one game after another); a test may set its own.
+  explicit Services(const std::string& engine, QStringList options = {});
   ~Services();
   bool start();            // starts (or restarts) the program on the same store
   void kill9();            // SIGKILL, no shutdown
@@ -48,6 +60,8 @@ class Services {
   int admin(const QStringList& args, QString* out = nullptr);
 
   QString dataDir() const { return dir_.path() + "/data"; }
+  // The program's resident memory in kB (0 when it is not running).
+  qint64 residentKb() const;
   quint16 backendPort = 0, functionsPort = 0;
   QJsonObject ports;  // all the program listens on, as its port file names them
 
@@ -55,6 +69,7 @@ class Services {
   QStringList storeArgs() const;
   QTemporaryDir dir_;
   QString databaseUrl_;
+  QStringList options_;
   std::unique_ptr<QProcess> proc_;
   bool ok_ = false;
   int counter_ = 0;

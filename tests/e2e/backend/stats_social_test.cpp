@@ -1,5 +1,6 @@
 // Statistics and leaderboards, profiles, friends, search, block lists, reports and news.
 #include <QJsonDocument>
+#include <QThread>
 
 #include "harness.h"
 
@@ -105,8 +106,12 @@ TEST_P(Social, ProfileUpdateChangesOnlyWhatItNames) {
   ASSERT_TRUE(r.data().contains("FunctionResult"));
   ASSERT_EQ(s->post("/api/UpdateUserData", {{"Data", QJsonObject{{"blocked", viewer.backendId}}}}, a.ticket).status, 200);
   // Refused values: nothing stored, and no function result.
+  // The avatar is one of the sheet's 180 pictures; the frames are 1 to 6 and 1 to 3.
   const QJsonObject refused[] = {{{"avatarFrame", "7"}}, {{"playerFrame", "0"}}, {{"status", "no"}}, {{"status", "What?"}},
-                                 {{"AvatarUrl", "abc"}}, {{"status", "you are an a s s"}}, {}};
+                                 {{"AvatarUrl", "abc"}}, {{"status", "you are an a s s"}}, {},
+                                 {{"AvatarUrl", "181"}}, {{"AvatarUrl", "0"}}, {{"AvatarUrl", "9999"}}, {{"AvatarUrl", "017"}},
+                                 {{"AvatarUrl", "-5"}}, {{"avatarFrame", "0"}}, {{"playerFrame", "4"}},
+                                 {{"AvatarUrl", "180"}, {"playerFrame", "9"}}};
   for (const QJsonObject& args : refused) {
     r = s->call(a, "UpdatePlayerProfile", args);
     EXPECT_NE(r.status, 200) << QJsonDocument(args).toJson().constData();
@@ -114,11 +119,14 @@ TEST_P(Social, ProfileUpdateChangesOnlyWhatItNames) {
   }
   r = s->call(viewer, "GetPlayerInfoAndRelations", {{"targetBackendId", a.backendId}});
   const QJsonObject info = r.data().value("FunctionResult").toObject().value("data").toObject();
-  EXPECT_EQ(info.value("avatarUrl").toString(), "17");
+  EXPECT_EQ(info.value("avatarUrl").toString(), "17") << "a refused change stores none of its fields";
   EXPECT_EQ(info.value("displayName").toString(), "Prof1");
   EXPECT_FALSE(info.value("created").toString().isEmpty());
   const QJsonObject custom = info.value("customData").toObject();
   EXPECT_EQ(custom.value("status").toObject().value("Value").toString(), "I like a good game.");
+  // The last picture of the sheet and the last frames are allowed.
+  for (const QJsonObject& args : {QJsonObject{{"AvatarUrl", "180"}}, QJsonObject{{"avatarFrame", "6"}, {"playerFrame", "3"}}})
+    EXPECT_TRUE(s->call(a, "UpdatePlayerProfile", args).data().contains("FunctionResult")) << QJsonDocument(args).toJson().constData();
   EXPECT_EQ(custom.value("avatarFrame").toObject().value("Value").toString(), "3");
   EXPECT_FALSE(custom.contains("playerFrame"));
   EXPECT_FALSE(custom.contains("blocked")) << "the block list is private";
@@ -228,4 +236,52 @@ TEST_P(Social, BoardsFollowEveryWrite) {
   ASSERT_EQ(s->fn("/api/account/delete", "CLOUD_FUNCTION_DELETE_ACCOUNT_KEY", {{"backendId", a.backendId}}, a).status, 200);
   EXPECT_EQ(top().size(), 0) << "a's ticket is gone with the account";
   EXPECT_EQ(s->post("/api/GetLeaderboard", board("High Score", 10), b.ticket).data().value("Leaderboard").toArray().size(), 1);
+}
+
+// One post carries one game, and a player posts no faster than games can be played: a forged
+// or early post is refused whole, and a normal player's games go on counting beside it.
+TEST_P(Social, ForgedAndEarlyStatisticsAreRefusedWhole) {
+  Services svc(GetParam(), {"--stats-interval", "2"});
+  ASSERT_TRUE(svc.ok()) << svc.error.toStdString();
+  const Account cheat = svc.registerPlayer("Cheat1");
+  const Account fair = svc.registerPlayer("Fair1");
+  ASSERT_EQ(svc.post("/api/UpdateStatistics", game(823, 1), cheat.ticket).status, 200);
+  ASSERT_EQ(svc.post("/api/UpdateStatistics", game(640), fair.ticket).status, 200);
+
+  QJsonArray flood;
+  for (int i = 0; i < 40; ++i) flood.append(QJsonObject{{"StatisticName", "High Score"}, {"Value", 1000000000}});
+  QJsonObject twice = game(500);
+  QJsonArray list = twice.value("Statistics").toArray();
+  list.append(QJsonObject{{"StatisticName", "Games Played"}, {"Value", 1}});
+  twice.insert("Statistics", list);
+  const struct {
+    QJsonObject body;
+    int status, code;
+  } attacks[] = {
+      {game(823, 1), 429, 1023},  // the same game again at once
+      {{{"Statistics", flood}}, 400, 1022},
+      {game(5000), 400, 1022},
+      {game(300, 6), 400, 1022},
+      {twice, 400, 1022},
+      {{{"Statistics", QJsonArray{QJsonObject{{"StatisticName", "Rounds"}, {"Value", -3}}}}}, 400, 1022},
+  };
+  for (const auto& a : attacks) {
+    const HttpResult r = svc.post("/api/UpdateStatistics", a.body, cheat.ticket);
+    EXPECT_EQ(r.status, a.status) << r.body.constData();
+    EXPECT_EQ(r.errorCode(), a.code) << r.body.constData();
+    EXPECT_FALSE(r.json.value("errorMessage").toString().isEmpty());
+  }
+  const QJsonArray rows = svc.post("/api/GetLeaderboard", board("High Score"), fair.ticket).data().value("Leaderboard").toArray();
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(rows.at(0).toObject().value("StatValue").toInteger(), 823);
+  EXPECT_EQ(rows.at(1).toObject().value("StatValue").toInteger(), 640);
+  const QJsonArray st = svc.login(cheat.email, cheat.password).data().value("InfoResultPayload").toObject().value("PlayerStatistics").toArray();
+  qint64 played = 0;
+  for (const auto& v : st)
+    if (v.toObject().value("StatisticName") == "Games Played") played = v.toObject().value("Value").toInteger();
+  EXPECT_EQ(played, 1);
+  // Once a game could have been played, the next one counts.
+  QThread::msleep(2100);
+  EXPECT_EQ(svc.post("/api/UpdateStatistics", game(100), cheat.ticket).status, 200);
+  EXPECT_EQ(svc.post("/api/UpdateStatistics", game(100), fair.ticket).status, 200);
 }

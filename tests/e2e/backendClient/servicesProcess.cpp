@@ -46,7 +46,7 @@ void ServicesProcess::launch() {
   proc_ = std::make_unique<QProcess>();
   proc_->setProcessChannelMode(QProcess::MergedChannels);
   proc_->start(servicesBin(), {"--data", dataDir(), "--backend-port", "0", "--functions-port", "0",
-                               "--name-server-port", "0", "--port-file", portFile});
+                               "--name-server-port", "0", "--port-file", portFile, "--stats-interval", "0"});
   if (!proc_->waitForStarted(10000)) {
     error = "cannot start corvane-services: " + proc_->errorString();
     return;

@@ -4,106 +4,21 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUrlQuery>
 #include <gtest/gtest.h>
 
-#include "backend.h"
+#include "backendFixture.h"
 #include "chatHistoryStore.h"
 #include "crypto.h"
 
 using namespace corvane::services;
+using corvane::services::backendtest::BackendTest;
 
 namespace {
 qint64 at(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch(); }
+}  // namespace
 
-QString pgDatabase(QString* why) {
-  const QString base = qEnvironmentVariable("CORVANE_TEST_PG_URL");
-  if (base.isEmpty()) {
-    *why = "PostgreSQL is not available: " + (qEnvironmentVariableIsSet("CORVANE_TEST_PG_ERROR")
-                                                  ? qEnvironmentVariable("CORVANE_TEST_PG_ERROR")
-                                                  : QStringLiteral("CORVANE_TEST_PG_URL is not set (run through tools/run-tests)"));
-    return {};
-  }
-  const QUrl url(base);
-  const QString name = QStringLiteral("u_%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "mk-" + name);
-    db.setHostName(QUrlQuery(url).queryItemValue("host", QUrl::FullyDecoded));
-    db.setUserName(url.userName());
-    db.setDatabaseName(url.path().mid(1));
-    if (!db.open() || !QSqlQuery(db).exec("CREATE DATABASE " + name)) *why = "cannot make a database: " + db.lastError().text();
-  }
-  QSqlDatabase::removeDatabase("mk-" + name);
-  QUrl out(url);
-  out.setPath("/" + name);
-  return why->isEmpty() ? out.toString() : QString();
-}
-
-class BackendTest : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(crypto::init());
-    QString url, why;
-    if (GetParam() == "postgres") {
-      url = pgDatabase(&why);
-      ASSERT_FALSE(url.isEmpty()) << why.toStdString();
-    }
-    ASSERT_TRUE(store.open(dir.path(), url, &why)) << why.toStdString();
-    ASSERT_TRUE(ServiceSettings::load(CORVANE_SETTINGS_FILE, &settings, &why)) << why.toStdString();
-    Backend::Options o;
-    o.dataDir = dir.path();
-    o.clock = [this] { return clock; };
-    backend = std::make_unique<Backend>(store, settings, o);
-  }
-
-  Reply post(const QString& op, const QJsonObject& body, const QString& ticket = {}) {
-    Request r;
-    r.path = "/api/" + op;
-    r.body = QJsonDocument(body).toJson();
-    if (!ticket.isEmpty()) r.headers.append({"X-SessionTicket", ticket.toUtf8()});
-    return backend->handle(r);
-  }
-  static QJsonObject data(const Reply& r) { return QJsonDocument::fromJson(r.body).object().value("data").toObject(); }
-
-  struct Who {
-    QString id, ticket;
-  };
-  Who registerPlayer(const QString& name) {
-    const Reply r = post("RegisterAccount", {{"DisplayName", name}, {"Email", name + "@example.com"},
-                                             {"Password", "secret123"}, {"TitleId", settings.backendAppId}});
-    EXPECT_EQ(r.status, 200) << r.body.constData();
-    return {data(r).value("BackendId").toString(), data(r).value("SessionTicket").toString()};
-  }
-  // A fresh ticket (the clock may have run past the old one's expiry).
-  Who login(const QString& name) {
-    const Reply r = post("LoginWithEmail", {{"Email", name + "@example.com"}, {"Password", "secret123"}, {"TitleId", settings.backendAppId}});
-    EXPECT_EQ(r.status, 200) << r.body.constData();
-    return {data(r).value("BackendId").toString(), data(r).value("SessionTicket").toString()};
-  }
-  void postPoints(const Who& w, qint64 points) {
-    QJsonArray list;
-    for (const char* n : {"High Score", "Weekly Leaderboard", "Daily Leaderboard", "Best Score"})
-      list.append(QJsonObject{{"StatisticName", n}, {"Value", points}});
-    ASSERT_EQ(post("UpdateStatistics", {{"Statistics", list}}, w.ticket).status, 200);
-  }
-  QJsonObject board(const Who& w, const char* name) {
-    return data(post("GetLeaderboard", {{"StatisticName", name}, {"MaxResultsCount", 100}}, w.ticket));
-  }
-
-  qint64 clock = at("2026-12-23T12:00:00Z");  // a Wednesday
-  QTemporaryDir dir;
-  corvane::store::Store store;
-  ServiceSettings settings;
-  std::unique_ptr<Backend> backend;
-};
 INSTANTIATE_TEST_SUITE_P(Stores, BackendTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
-}  // namespace
 
 TEST_P(BackendTest, PeriodicBoardsStartAfreshAndCountTheirResets) {
   const Who a = registerPlayer("Per1");
@@ -205,6 +120,30 @@ TEST_P(BackendTest, ProfileReadChecksTheSessionOnEveryCall) {
   EXPECT_EQ(read(a.ticket, b.id).status, 401) << "expired";
 }
 
+// Clans stored before names were compared with white space collapsed are found under any
+// spacing once the services start again; of two that would now share a key, neither is lost.
+TEST_P(BackendTest, OlderClanKeysAreBroughtToTheCollapsedForm) {
+  struct Row {
+    const char* id;
+    const char* name;
+    const char* oldKey;
+  } rows[] = {{"00000000000000A1", "Night  Owls", "night  owls"},
+              {"00000000000000A2", "Card\tSharks", "card\tsharks"},
+              {"00000000000000A3", "Card Sharks ", "card sharks"}};
+  for (const Row& r : rows)
+    ASSERT_TRUE(store.run("INSERT INTO clans (group_id, name, name_key, details, created) VALUES (?, ?, ?, '{}', 0)",
+                          {r.id, r.name, r.oldKey}));
+  restart();
+  auto found = backend->clanByName("night owls");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->id, "00000000000000A1");
+  EXPECT_EQ(backend->clanByName(" NIGHT\tOWLS")->id, "00000000000000A1");
+  // "Card Sharks " already held the collapsed key; the tab spelling keeps its own.
+  EXPECT_EQ(backend->clanByName("card sharks")->id, "00000000000000A3");
+  EXPECT_TRUE(backend->clanById("00000000000000A2").has_value());
+  EXPECT_EQ(store.scalar("SELECT COUNT(*) FROM clans").toInt(), 3);
+}
+
 TEST_P(BackendTest, ChatHistoryKeepsTheNewestPerChannelInOrder) {
   corvane::store::ChatHistoryStore history(store, 5);
   for (int i = 0; i < 8; ++i) {
@@ -236,6 +175,10 @@ TEST(Crypto, PasswordHashesAreArgon2idWithTheMinimumCost) {
   EXPECT_TRUE(crypto::verifyPassword(h, "secret123"));
   EXPECT_FALSE(crypto::verifyPassword(h, "secret124"));
   EXPECT_NE(crypto::hashPassword("secret123"), h) << "salted";
+  // An unknown e-mail's login is checked against a decoy of the same cost.
+  auto cost = [](const QString& hash) { return hash.section('$', 1, 3); };
+  EXPECT_EQ(cost(crypto::decoyHash()), cost(h)) << crypto::decoyHash().toStdString();
+  EXPECT_FALSE(crypto::verifyPassword(crypto::decoyHash(), "secret123"));
   EXPECT_NE(crypto::randomTicket(), crypto::randomTicket());
   EXPECT_EQ(QByteArray::fromBase64(crypto::randomTicket().toLatin1(), QByteArray::Base64UrlEncoding).size(), 32);
 }

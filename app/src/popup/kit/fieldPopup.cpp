@@ -11,11 +11,18 @@ namespace popupKit {
 void refuseOverFields(PopupController* popup, QQuickItem* view, const QString& title, const QString& text,
                       std::function<void(bool)> showFields) {
   sfx::play(QStringLiteral("error"));
+  messageOverFields(popup, view, title, text, std::move(showFields));
+}
+
+void messageOverFields(PopupController* popup, QQuickItem* view, const QString& title, const QString& text,
+                       std::function<void(bool)> showFields, std::function<void()> closed) {
   if (showFields) showFields(false);
   QPointer<PopupController> live(popup);
   alertMessage::show(view, title, text, QStringLiteral("Okay"), std::nullopt,
-                     [live, showFields](std::optional<QString>) {
-                       if (live && live->isLive() && showFields) showFields(true);
+                     [live, showFields, closed](std::optional<QString>) {
+                       if (!live || !live->isLive()) return;
+                       if (showFields) showFields(true);
+                       if (closed) closed();
                      });
 }
 
@@ -35,6 +42,11 @@ void AccountController::setBusy(bool busy) {
 
 void AccountController::refuse(const QString& title, const QString& message, QQuickItem* view) {
   refuseOverFields(this, view, title, message, [this](bool shown) { setFieldsVisible(shown); });
+}
+
+void AccountController::tell(const QString& title, const QString& message, QQuickItem* view,
+                             std::function<void()> closed) {
+  messageOverFields(this, view, title, message, [this](bool shown) { setFieldsVisible(shown); }, std::move(closed));
 }
 
 void AccountController::closePressed() {

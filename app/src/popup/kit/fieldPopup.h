@@ -16,6 +16,9 @@ namespace popupKit {
 // runs, provided `popup` is still open.
 void refuseOverFields(PopupController* popup, QQuickItem* view, const QString& title, const QString& text,
                       std::function<void(bool shown)> showFields);
+// The same box without a sound; after showFields(true), `closed` runs (popup still open).
+void messageOverFields(PopupController* popup, QQuickItem* view, const QString& title, const QString& text,
+                       std::function<void(bool shown)> showFields, std::function<void()> closed = {});
 
 // An account popup of the launcher (login, registration, password recovery): its fields
 // hide under its message boxes; while its request runs it is busy and takes no touches;
@@ -51,6 +54,8 @@ class AccountController : public PopupController {
   void setBusy(bool busy);
   // refuseOverFields with this popup's fields; the box stands in `view`.
   void refuse(const QString& title, const QString& text, QQuickItem* view);
+  // messageOverFields with this popup's fields.
+  void tell(const QString& title, const QString& text, QQuickItem* view, std::function<void()> closed = {});
 
   // Calls the callback with its no-value outcome, unless it has run already.
   virtual void reportCancel() = 0;

@@ -22,6 +22,9 @@ QQmlEngine* sharedEngine() {
   if (!engine) {
     engine = new QQmlEngine(QCoreApplication::instance());
     installSpriteImages(engine);
+    // Gone while the application still delivers events: once it is being destroyed, the
+    // engine's image reader thread can no longer be stopped and the process hangs at exit.
+    qAddPostRoutine([] { delete engine.data(); });
   }
   return engine;
 }
@@ -231,6 +234,8 @@ QRectF sheetFrame(const QString& sheet, int number) {
   if (number < 1 || number > t.frames.size()) return {};
   return t.frames.at(number - 1);
 }
+
+int sheetFrameCount(const QString& sheet) { return int(table(sheet).frames.size()); }
 
 QSizeF sheetFrameSize(const QString& sheet) { return table(sheet).content; }
 

@@ -119,6 +119,8 @@ namespace popupKit {
 // "<sheet>.json" in the resources (sheet as "sprites/avatars"); a null rectangle when the
 // table or the frame is missing.
 QRectF sheetFrame(const QString& sheet, int number);
+// How many frames the sheet's frame table lists (0 without a table).
+int sheetFrameCount(const QString& sheet);
 // The size in content units of one frame of the sheet (its table's content frame size,
 // else half its pixel size: the art is drawn at two pixels per unit).
 QSizeF sheetFrameSize(const QString& sheet);

@@ -67,11 +67,17 @@ QString sheetPath(const QString& sheet) {
 
 }  // namespace
 
-int clampFrame(const QString& sheet, const QVariant& number) {
+int clampIndex(const QVariant& number, int count) {
   bool ok = false;
   const double d = number.toDouble(&ok);
-  if (!ok || number.typeId() == QMetaType::Bool || d != double(qint64(d)) || d < 1 || d > 1e6) return 1;
-  return sheetFrame(sheetPath(sheet), int(d)).isNull() ? 1 : int(d);
+  if (!ok || number.typeId() == QMetaType::Bool || d != double(qint64(d)) || d < 1 || d > count) return 1;
+  return int(d);
+}
+
+int clampFrame(const QString& sheet, const QVariant& number) {
+  const QString path = sheetPath(sheet);
+  const int n = clampIndex(number, sheetFrameCount(path));
+  return sheetFrame(path, n).isNull() ? 1 : n;
 }
 
 QImage sheetImage(const QString& sheet, const QVariant& number) {

@@ -32,6 +32,9 @@ QImage sheetImage(const QString& sheet, const QVariant& number);
 // The frame number to show for a value read from outside: 1 for anything that is not a
 // whole number from 1 to the sheet's frame count.
 int clampFrame(const QString& sheet, const QVariant& number);
+// The same for a numbered choice without a sheet (a gradient 1..6, a player frame 1..3):
+// the value as a whole number (or its decimal text) from 1 to `count`, else 1.
+int clampIndex(const QVariant& number, int count);
 
 // Decodes the named sheets ahead of need on a worker thread, so that the first frame cut
 // from them later costs no decoding.
