@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "config.h"
+#include "platform/notifications/localNotifications.h"
+#include "src/com/saveTable.h"
 #include "src/appState.h"
 #include "src/popup/kit/spriteImages.h"
 #include "src/qmlRegistry.h"
@@ -111,6 +113,9 @@ int main(int argc, char* argv[]) {
   const bool probe = qEnvironmentVariableIsSet("CORVANE_STARTUP_PROBE");
   corvane::Startup& startup = corvane::Startup::instance();
   startup.begin();
+
+  // The reminders' schedule, so that one falling due while the app runs is posted.
+  corvane::platform::notifications::instance(saveTable::folder());
 
   QQmlApplicationEngine engine;
   popupKit::installSpriteImages(&engine);

@@ -1,11 +1,14 @@
 #pragma once
 // The seams between the parts of corvane-services that live in one process: the relay
-// and chat check sessions with the backend and keep chat history in the store, but
-// know neither; the program wires them together.
+// and chat check sessions with the backend, keep chat history in the store and read
+// players' standing from it, but know neither; the program wires them together.
 #include <QCborMap>
 #include <QHostAddress>
 #include <QList>
+#include <QSet>
+#include <QStringList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace corvane::services {
@@ -25,11 +28,44 @@ class SessionAuthority {
 // Chat history per channel, kept across restarts.
 class ChatHistory {
  public:
+  struct Record {
+    QString appId;
+    QString channel;
+    QCborMap message;
+  };
   virtual ~ChatHistory() = default;
-  // Stores one published message; returns false when it could not be kept.
-  virtual bool append(const QString& appId, const QString& channel, const QCborMap& message) = 0;
-  // The newest `count` messages of the channel, oldest first.
-  virtual QList<QCborMap> last(const QString& appId, const QString& channel, int count) = 0;
+  // Keeps the records, in their order, away from the caller's thread; `done` runs later on the
+  // caller's thread with true once every one of them is committed, false when none could be.
+  virtual void keep(QList<Record> records, std::function<void(bool ok)> done) = 0;
+  // The newest `count` messages of the channel kept at or after `sinceMs` (ms since the epoch),
+  // oldest first.
+  virtual QList<QCborMap> last(const QString& appId, const QString& channel, int count, qint64 sinceMs = 0) = 0;
+  // Drops what is kept on channels that are neither among `channels` nor named after a clan.
+  virtual void forgetAllBut(const QStringList& channels) { Q_UNUSED(channels); }
+};
+
+// What the chat service may read about players and clans (read only).
+struct ChatStanding {
+  QString displayName;
+  qint64 highScore = 0;
+  bool shadowBanned = false;
+  QString clanId;  // empty: in no clan
+};
+
+struct ClanOfChannel {
+  QString clanId;
+  qint64 created = 0;  // ms since the epoch: what was said on the name before belongs to no member
+};
+
+class ChatDirectory {
+ public:
+  virtual ~ChatDirectory() = default;
+  // Nothing when the player is unknown or the store failed.
+  virtual std::optional<ChatStanding> standing(const QString& userId) = 0;
+  // The clan whose name the channel bears, if any; false when the store failed.
+  virtual bool clanOfChannel(const QString& channel, std::optional<ClanOfChannel>* clan) = 0;
+  // The backend ids of the clan's members (empty once the clan is gone); nothing when the store failed.
+  virtual std::optional<QSet<QString>> clanMembers(const QString& clanId) = 0;
 };
 
 // What the relay reads of a player besides the session.

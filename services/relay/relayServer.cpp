@@ -48,7 +48,7 @@ RelayServer::RelayServer(QObject* parent) : QObject(parent) {}
 RelayServer::~RelayServer() { delete roles_; }
 
 bool RelayServer::start(const services::RelayConfig& config, services::SessionAuthority* authority,
-                        services::ChatHistory* history, QString* error) {
+                        services::ChatHistory* history, services::ChatDirectory* directory, QString* error) {
   if (roles_) {
     if (error) *error = QStringLiteral("relay already started");
     return false;
@@ -62,7 +62,7 @@ bool RelayServer::start(const services::RelayConfig& config, services::SessionAu
   r->names = new NameServer(config, authority, this);
   r->matchmaking = new Matchmaking(config.relayAppId, authority, this);
   r->rooms = new RoomServer(config.relayAppId, authority, this);
-  r->chat = new chat::ChatServer(config.chatAppId, authority, history, this);
+  r->chat = new chat::ChatServer(config.chatAppId, authority, history, directory, this);
   connect(r->rooms, &RoomServer::toMatchmaking, r->matchmaking, &Matchmaking::fromRoomServer);
   r->matchmaking->setLimits(config.limits);
   r->rooms->setLimits(config.limits);

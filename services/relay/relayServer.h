@@ -20,7 +20,12 @@ class RelayServer : public QObject {
   ~RelayServer() override;
 
   bool start(const services::RelayConfig& config, services::SessionAuthority* authority,
-             services::ChatHistory* history, QString* error);
+             services::ChatHistory* history, QString* error) {
+    return start(config, authority, history, nullptr, error);
+  }
+  // `directory`: what the chat's channel rules read about players and clans.
+  bool start(const services::RelayConfig& config, services::SessionAuthority* authority,
+             services::ChatHistory* history, services::ChatDirectory* directory, QString* error);
 
   // The ports actually bound (after start).
   quint16 nameServerPort() const;

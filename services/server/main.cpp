@@ -129,6 +129,7 @@ class RelayHost : public QObject, public SessionAuthority, public PlayerRecords 
       : backend_(backend), dataDir_(std::move(dataDir)), databaseUrl_(std::move(databaseUrl)), config_(config) {}
   ~RelayHost() override {
     relay_.reset();
+    directory_.reset();
     history_.reset();
     revocations_.reset();
   }
@@ -137,9 +138,12 @@ class RelayHost : public QObject, public SessionAuthority, public PlayerRecords 
   bool start(QString* error) {
     if (!store_.open(dataDir_, databaseUrl_, error, corvane::store::Store::Use::Reader)) return false;
     history_ = std::make_unique<corvane::store::ChatHistoryStore>(store_);
+    // Chat history is written on a connection and thread of its own: no publish waits on a commit here.
+    if (!history_->startWriter(dataDir_, databaseUrl_, error)) return false;
+    directory_ = std::make_unique<corvane::store::ChatDirectoryStore>(store_, &Backend::clanNameKey);
     revocations_ = std::make_unique<corvane::store::Revocations>(store_);
     relay_ = std::make_unique<corvane::relay::RelayServer>();
-    if (!relay_->start(config_, this, history_.get(), error)) return false;
+    if (!relay_->start(config_, this, history_.get(), directory_.get(), error)) return false;
     relay_->setPlayerRecords(this);
     // Bans, resets and deletions, also by another process, reach live connections within a second.
     auto* watch = new QTimer(this);
@@ -175,6 +179,7 @@ class RelayHost : public QObject, public SessionAuthority, public PlayerRecords 
   RelayConfig config_;
   corvane::store::Store store_;
   std::unique_ptr<corvane::store::ChatHistoryStore> history_;
+  std::unique_ptr<corvane::store::ChatDirectoryStore> directory_;
   std::unique_ptr<corvane::store::Revocations> revocations_;
   std::unique_ptr<corvane::relay::RelayServer> relay_;
 };

@@ -79,6 +79,9 @@ void ChatPeer::frameArrived(const QString& kind, const QCborMap& f) {
                                  m.value(QStringLiteral("content")).toMap().toVariantMap()});
     }
     if (!list.isEmpty()) call(onChannelMessages, channel, list);
+  } else if (kind == QLatin1String("refused") && f.value(QStringLiteral("op")).toString() == QLatin1String("pub")) {
+    call(onPublishRefused, f.value(QStringLiteral("channel")).toString(), int(f.value(QStringLiteral("code")).toInteger()),
+         f.value(QStringLiteral("msg")).toString());
   }
 }
 

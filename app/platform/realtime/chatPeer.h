@@ -46,6 +46,8 @@ class ChatPeer : public RelayPeer {
   std::function<void(const QString&, const QList<ChannelMessage>&)> onChannelMessages;
   std::function<void(const QMap<QString, bool>&)> onSubscribed;
   std::function<void(const QMap<QString, bool>&)> onUnsubscribed;
+  // A publish the chat service refused (not subscribed, too soon, too large, ...): channel, code, message.
+  std::function<void(const QString&, int, const QString&)> onPublishRefused;
 
   QString userId() const { return userId_; }
   void connectToChatRegion(const QString& region);

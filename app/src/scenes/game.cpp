@@ -21,6 +21,7 @@
 #include "src/scripts/card.h"
 #include "src/scripts/emote.h"
 #include "src/scripts/firework.h"
+#include "src/scripts/roomSettings.h"
 #include "src/scripts/sfx.h"
 #include "src/scripts/terminal.h"
 #include "src/scripts/client.h"
@@ -56,6 +57,7 @@ GameSceneParams GameSceneParams::from(const QVariant& params) {
   p.searchGame = m.value(QStringLiteral("searchGame")).toBool();
   p.name = m.value(QStringLiteral("name")).toString();
   p.rejoin = m.value(QStringLiteral("rejoin")).toBool();
+  p.password = m.value(QStringLiteral("password")).toString();
   return p;
 }
 
@@ -647,6 +649,7 @@ void TableScene::onlineStart(const GameSceneParams& p) {
     if (!rejoin_) lobby_.show();
     platform::realtime::JoinRoomOptions o;
     o.rejoin = rejoin_;
+    o.password = p.password;
     c->joinRoom(p.name, o);
   }
   touch();
@@ -676,8 +679,8 @@ void TableScene::installHandlers() {
       exitToLauncher();
     }
   };
-  c->onRequestResult = [this](int code, const QString&, int, const QVariantMap&) {
-    if (code != 0) requestFailed();
+  c->onRequestResult = [this](int code, const QString&, int, const QVariantMap& params) {
+    if (code != 0) requestFailed(code, params.value(QStringLiteral("name")).toString());
   };
 }
 
@@ -936,12 +939,15 @@ void TableScene::roomError(int code) {
         });
 }
 
-void TableScene::requestFailed() {
+void TableScene::requestFailed(int code, const QString& room) {
+  const auto refusal =
+      roomSettings::joinRefusal(code, AppState::instance().highScore(), client()->roomList.value(room));
   client()->resetListners();
   client()->disconnect();
   if (game_) game_->leave();
   countdown_.stop();
-  alert(QStringLiteral("Unable To Connect"), QStringLiteral("You were unable to join the game, please try again later."),
+  alert(refusal ? refusal->title : QStringLiteral("Unable To Connect"),
+        refusal ? refusal->text : QStringLiteral("You were unable to join the game, please try again later."),
         {QStringLiteral("Okay")}, [this](const QString&) {
           lobby_.remove();
           closeGame();

@@ -33,6 +33,7 @@ struct GameSceneParams {
   bool searchGame = false;
   QString name;
   bool rejoin = false;
+  QString password;  // join: the typed password of a room that has one (the relay checks it)
   static GameSceneParams from(const QVariant& params);
 };
 
@@ -229,7 +230,8 @@ class TableScene : public QObject, public ITableView {
   void actorInactive(int actorNr, const QString& id);
   void roomEvent(int code, const QVariantMap& content, int sender);
   void roomError(int code);
-  void requestFailed();
+  // A refused create or join; the relay's refusals of a join have the Game Center's texts.
+  void requestFailed(int code = 0, const QString& room = {});
   void startCountdown(const StartRecord& start, const std::vector<LobbySeat>& seats);
   void countdownTick();
   void sendLobby();

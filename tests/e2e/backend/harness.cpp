@@ -160,6 +160,8 @@ bool Services::start() {
   ports = QJsonDocument::fromJson(f.readAll()).object();
   backendPort = quint16(ports.value("backend").toInt());
   functionsPort = quint16(ports.value("functions").toInt());
+  nameServerPort = quint16(ports.value("nameServer").toInt());
+  chatPort = quint16(ports.value("chat").toInt());
   ok_ = backendPort && functionsPort;
   return ok_;
 }

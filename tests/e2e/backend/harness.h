@@ -60,9 +60,11 @@ class Services {
   int admin(const QStringList& args, QString* out = nullptr);
 
   QString dataDir() const { return dir_.path() + "/data"; }
+  QString databaseUrl() const { return databaseUrl_; }  // empty: SQLite under dataDir()
   // The program's resident memory in kB (0 when it is not running).
   qint64 residentKb() const;
   quint16 backendPort = 0, functionsPort = 0;
+  quint16 nameServerPort = 0, chatPort = 0;  // the relay's region lookup and chat server
   QJsonObject ports;  // all the program listens on, as its port file names them
 
  private:

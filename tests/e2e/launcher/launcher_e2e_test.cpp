@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 #include "accountStart.h"
 #include "credentialWait.h"
@@ -50,11 +51,11 @@ class SignedInAuthority : public corvane::services::SessionAuthority {
 
 class MemoryHistory : public corvane::services::ChatHistory {
  public:
-  bool append(const QString&, const QString& channel, const QCborMap& m) override {
-    kept[channel] << m;
-    return true;
+  void keep(QList<Record> records, std::function<void(bool)> done) override {
+    for (const Record& r : records) kept[r.channel] << r.message;
+    QTimer::singleShot(0, [done] { done(true); });
   }
-  QList<QCborMap> last(const QString&, const QString& channel, int count) override { return kept[channel].mid(qMax(0, int(kept[channel].size()) - count)); }
+  QList<QCborMap> last(const QString&, const QString& channel, int count, qint64) override { return kept[channel].mid(qMax(0, int(kept[channel].size()) - count)); }
   QHash<QString, QList<QCborMap>> kept;
 };
 

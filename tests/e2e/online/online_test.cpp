@@ -503,5 +503,43 @@ TEST_F(OnlineTable, ALostConnectionOffersReconnectToTheGuestAndEndsTheHostsTable
   EXPECT_EQ(exits[1].toMap().value("reconnect"), QVariant(false));
 }
 
+TEST_F(OnlineTable, APasswordRoomRefusesAWrongPasswordInTheGameCentersWordsAndSeatsTheRightOne) {
+  device("PwHost");
+  Device& guest = device("PwGuest");
+  TableScene& host = *devices[0]->scene;
+  corvane::RoomMap listed;
+  guest.client->onRoomsChanged = [&](const corvane::RoomMap& all, const corvane::RoomMap&, const corvane::RoomMap&,
+                                     const corvane::RoomMap&) { listed = all; };
+  QVariantMap record = createRecord(2);
+  QVariantMap props = record.value("customGameProperties").toMap();
+  props.insert("password", "owls");
+  record.insert("customGameProperties", props);
+  ASSERT_TRUE(host.start(record));
+  ASSERT_TRUE(runUntil([&] { return host.seatList().size() == 3; }, 15000));
+  // The lobby lists that there is a password, never the text.
+  ASSERT_TRUE(runUntil([&] { return listed.contains(host.roomName()); }, 15000));
+  EXPECT_EQ(listed.value(host.roomName()).customProperties.value("password"), QVariant(true));
+  guest.client->roomList = listed;
+  QVariantList exits;
+  TableScene::setExit([&](const QVariant& r) { exits << r; });
+
+  QVariantMap wrong = joinRecord(host.roomName());
+  wrong.insert("password", "crow");
+  ASSERT_TRUE(guest.scene->start(wrong));
+  ASSERT_TRUE(runUntil([&] { return !guest.scene->alertTitle().isEmpty(); }, 15000));
+  EXPECT_EQ(guest.scene->alertTitle(), "Cannot Join");
+  EXPECT_EQ(guest.scene->alertText(), "Wrong password entered.");
+  guest.scene->alertButton("Okay");
+  ASSERT_EQ(exits.size(), 1);
+  EXPECT_EQ(host.seatList().size(), 3u);
+
+  ASSERT_TRUE(toLobby(guest));
+  QVariantMap right = joinRecord(host.roomName());
+  right.insert("password", "owls");
+  ASSERT_TRUE(guest.scene->start(right));
+  ASSERT_TRUE(runUntil([&] { return host.seatList().size() == 4; }, 15000));
+  EXPECT_TRUE(guest.scene->alertTitle().isEmpty());
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,5 +1,5 @@
 // Chat clients against the relay's chat service: subscribe, history, echo, order,
-// restarts that keep the history, and refused authentication.
+// restarts that keep the history, a record the store could not keep, and refused authentication.
 #include <gtest/gtest.h>
 
 #include "relayKit.h"
@@ -32,6 +32,8 @@ void record(ChatServiceClient& c, ChatLog& log) {
 }
 
 QVariantMap text(const QString& t) { return {{"code", 102}, {"content", t}, {"avatar", 7}, {"id", "m-" + t}}; }
+// A join notice: not a text, so that many may go out at once.
+QVariantMap notice(const QString& t) { return {{"code", 101}, {"content", t}, {"avatar", 7}, {"id", "j-" + t}}; }
 
 class ChatTest : public ::testing::Test {
  protected:
@@ -83,6 +85,8 @@ TEST_F(ChatTest, PublishBeforeConnectedSendsNothing) {
   bob->start(QStringLiteral("bob"));
   EXPECT_FALSE(bob->publishMessage("Global", text("still early")));
   ASSERT_TRUE(spinUntil([&] { return bob->isChatConnected(); }));
+  bob->subscribe({"Global"});
+  ASSERT_TRUE(spinUntil([&] { return bl.order.contains("sub:Global"); }));
   EXPECT_TRUE(bob->publishMessage("Global", text("now")));
   ASSERT_TRUE(spinUntil([&] { return !al.messages.isEmpty(); }));
   EXPECT_EQ(al.order, (QList<QString>{"sub:Global", "msg:bob:now"}));
@@ -106,15 +110,18 @@ TEST_F(ChatTest, ThePublisherGetsItsOwnRecordBackWithItsOwnIdAsSender) {
 }
 
 TEST_F(ChatTest, SubscribeAnswersFirstThenAtMostTheLastThreeThenLiveMessages) {
+  for (const char* u : {"alice", "bob"}) relay.directory.set(u, services::ChatStanding{u, 100000, false, {}});
   ChatLog pl;
   auto publisher = connected(QStringLiteral("alice"), pl);
-  for (int i = 1; i <= 5; ++i) ASSERT_TRUE(publisher->publishMessage("Pros Only", text(QString::number(i))));
-  spinFor(50);
+  publisher->subscribe({"Pros Only"});
+  ASSERT_TRUE(spinUntil([&] { return pl.order.size() == 1; }));
+  for (int i = 1; i <= 5; ++i) ASSERT_TRUE(publisher->publishMessage("Pros Only", notice(QString::number(i))));
+  ASSERT_TRUE(spinUntil([&] { return pl.messages.size() == 5; }));
   ChatLog bl;
   auto bob = connected(QStringLiteral("bob"), bl);
   bob->subscribe({"Pros Only"}, rt::SubscribeOptions{3});
   ASSERT_TRUE(spinUntil([&] { return bl.order.size() == 4; }));
-  publisher->publishMessage("Pros Only", text("6"));
+  publisher->publishMessage("Pros Only", notice("6"));
   ASSERT_TRUE(spinUntil([&] { return bl.order.size() == 5; }));
   EXPECT_EQ(bl.order, (QList<QString>{"sub:Pros Only", "msg:alice:3", "msg:alice:4", "msg:alice:5", "msg:alice:6"}));
   EXPECT_TRUE(bob->subscribedChannels().contains("Pros Only"));
@@ -124,7 +131,7 @@ TEST_F(ChatTest, SubscribeAnswersFirstThenAtMostTheLastThreeThenLiveMessages) {
   EXPECT_TRUE(bob->unsubscribe({}));
   EXPECT_TRUE(bob->unsubscribe({"Pros Only"}));
   ASSERT_TRUE(spinUntil([&] { return unsub.contains("Pros Only"); }));
-  publisher->publishMessage("Pros Only", text("7"));
+  publisher->publishMessage("Pros Only", notice("7"));
   bob->subscribe({"Global"});
   ASSERT_TRUE(spinUntil([&] { return bl.order.size() == 6; }));
   EXPECT_EQ(bl.order.last(), "sub:Global");
@@ -135,9 +142,9 @@ TEST_F(ChatTest, ARestartOfTheServicesKeepsTheHistory) {
   {
     ChatLog al;
     auto alice = connected(QStringLiteral("alice"), al);
-    alice->subscribe({"Clan One"});
+    alice->subscribe({"Limers"});
     ASSERT_TRUE(spinUntil([&] { return al.order.size() == 1; }));
-    for (const char* t : {"a", "b", "c", "d"}) alice->publishMessage("Clan One", text(t));
+    for (const char* t : {"a", "b", "c", "d"}) alice->publishMessage("Limers", notice(t));
     ASSERT_TRUE(spinUntil([&] { return al.messages.size() == 4; }));
     // The server goes away under a connected client: it hears of it as the chat server's error.
     relay.stop();
@@ -147,9 +154,9 @@ TEST_F(ChatTest, ARestartOfTheServicesKeepsTheHistory) {
   ASSERT_TRUE(relay.start());
   ChatLog bl;
   auto bob = connected(QStringLiteral("bob"), bl);
-  bob->subscribe({"Clan One"}, rt::SubscribeOptions{3});
+  bob->subscribe({"Limers"}, rt::SubscribeOptions{3});
   ASSERT_TRUE(spinUntil([&] { return bl.messages.size() == 3; })) << QStringList(bl.order).join(",").toStdString() << bl.errors.size();
-  EXPECT_EQ(bl.order, (QList<QString>{"sub:Clan One", "msg:alice:b", "msg:alice:c", "msg:alice:d"}));
+  EXPECT_EQ(bl.order, (QList<QString>{"sub:Limers", "msg:alice:b", "msg:alice:c", "msg:alice:d"}));
 }
 
 TEST_F(ChatTest, AWrongTicketIsRefused) {
@@ -162,6 +169,42 @@ TEST_F(ChatTest, AWrongTicketIsRefused) {
   EXPECT_EQ(log.errors.last(), rt::ChatServiceError::RegionLookupAuthFailed);
   EXPECT_EQ(log.states.last(), rt::ChatError);
   EXPECT_FALSE(c->isChatConnected());
+}
+
+// A store that fails while `failing` holds, answering later as the real one does.
+class FlakyHistory : public services::ChatHistory {
+ public:
+  void keep(QList<Record> records, std::function<void(bool)> done) override {
+    if (!failing) kept += records;
+    QTimer::singleShot(0, [done, ok = !failing] { done(ok); });
+  }
+  QList<QCborMap> last(const QString&, const QString&, int, qint64) override { return {}; }
+  bool failing = true;
+  QList<Record> kept;
+};
+
+TEST_F(ChatTest, ARecordThatCouldNotBeKeptGoesToNobodyAndItsSenderHearsSo) {
+  FlakyHistory flaky;
+  relay.historyInstead = &flaky;
+  ASSERT_TRUE(relay.start());
+  ChatLog al, bl;
+  auto alice = connected(QStringLiteral("alice"), al);
+  auto bob = connected(QStringLiteral("bob"), bl);
+  QList<int> refused;
+  alice->onPublishRefused = [&](const QString&, int code, const QString&) { refused.append(code); };
+  alice->subscribe({"Global"});
+  bob->subscribe({"Global"});
+  ASSERT_TRUE(spinUntil([&] { return al.order.size() == 1 && bl.order.size() == 1; }));
+  alice->publishMessage("Global", notice("lost"));
+  ASSERT_TRUE(spinUntil([&] { return !refused.isEmpty(); }));
+  EXPECT_EQ(refused, QList<int>{3409});
+  flaky.failing = false;
+  alice->publishMessage("Global", notice("kept"));
+  ASSERT_TRUE(spinUntil([&] { return al.messages.size() == 1 && bl.messages.size() == 1; }));
+  EXPECT_EQ(bl.order.last(), "msg:alice:kept");
+  EXPECT_EQ(al.order.last(), "msg:alice:kept");
+  ASSERT_EQ(flaky.kept.size(), 1);
+  EXPECT_EQ(flaky.kept.first().channel, "Global");
 }
 
 }  // namespace

@@ -165,18 +165,23 @@ TEST_F(LimitsTest, AReaderThatStopsReadingIsCutAndItsRoomGoesOn) {
 }
 
 TEST_F(LimitsTest, AChatSubscriberThatStopsReadingIsCutAndTheChannelGoesOn) {
-  // A channel history of 100 records of 3 KB, as a busy clan channel could hold.
+  // A full channel history: 100 records of the largest size a publish may have.
   const QString scope = relay::WsRole::scopeOf(QString::fromLatin1(kChatApp), QStringLiteral("1.2"));
+  QList<services::ChatHistory::Record> records;
   for (int i = 0; i < 100; ++i) {
     QCborMap m;
     m.insert(QStringLiteral("sender"), QStringLiteral("dave"));
-    m.insert(QStringLiteral("content"), map({{"code", 102}, {"content", QString(3000, QChar('h'))}, {"n", i}}));
-    ASSERT_TRUE(relay.history->append(scope, QStringLiteral("Global"), m));
+    m.insert(QStringLiteral("content"), map({{"code", 102}, {"content", QString(1900, QChar('h'))}, {"n", i}}));
+    records.append({scope, QStringLiteral("Global"), m});
   }
+  bool kept = false;
+  relay.history->keep(records, [&](bool ok) { kept = ok; });
+  ASSERT_TRUE(spinUntil([&] { return kept; }));
   auto alice = relay.chatClient(QStringLiteral("alice"));
   QList<QString> heard;
   alice->onChannelMessages = [&](const QString&, const QList<rt::ChannelMessage>& msgs) {
-    for (const auto& m : msgs) heard.append(m.content.value("content").toString());
+    for (const auto& m : msgs)
+      if (m.content.value("code").toInt() == 101) heard.append(m.content.value("content").toString());
   };
   bool subscribed = false;
   alice->onSubscribed = [&](const QMap<QString, bool>&) { subscribed = true; };
@@ -185,14 +190,17 @@ TEST_F(LimitsTest, AChatSubscriberThatStopsReadingIsCutAndTheChannelGoesOn) {
   alice->subscribe({"Global"});
   ASSERT_TRUE(spinUntil([&] { return subscribed; }));
   const int held = relay.server->connectionCount();
-  // Each subscribe asks for the whole history again; none of it is ever read.
+  // Leaving and joining again brings the whole history each time; none of it is ever read.
   StalledReader mallory(relay.server->chatPort(), QStringLiteral("mallory"), relay.ticketOf(QStringLiteral("mallory")),
                         QString::fromLatin1(kChatApp));
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < 10; ++i) {
     mallory.send(QStringLiteral("sub"), map({{"channels", QCborArray{QStringLiteral("Global")}}, {"history", 100}}));
+    mallory.send(QStringLiteral("unsub"), map({{"channels", QCborArray{QStringLiteral("Global")}}}));
+  }
   ASSERT_TRUE(spinUntil([&] { return mallory.cut(); }));
   EXPECT_EQ(relay.server->connectionCount(), held);
-  for (int i = 0; i < 5; ++i) alice->publishMessage("Global", {{"code", 102}, {"content", QString::number(i)}});
+  // Join notices, which the chat does not hold to one per 2 s as it does texts.
+  for (int i = 0; i < 5; ++i) alice->publishMessage("Global", {{"code", 101}, {"content", QString::number(i)}});
   ASSERT_TRUE(spinUntil([&] { return heard.size() == 5; }));
   EXPECT_EQ(heard, (QList<QString>{"0", "1", "2", "3", "4"}));
   EXPECT_TRUE(alice->isChatConnected());

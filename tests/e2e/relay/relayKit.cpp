@@ -1,7 +1,5 @@
 #include "relayKit.h"
 
-#include <QCborArray>
-#include <QCborValue>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -53,36 +51,24 @@ std::optional<services::VerifiedUser> TableAuthority::verify(const QString& user
   return services::VerifiedUser{userId, userId.toUpper()};
 }
 
-FileChatHistory::FileChatHistory(const QString& path) : path_(path) {
-  QFile f(path_);
-  if (!f.open(QIODevice::ReadOnly)) return;
-  // One row per line: the CBOR of the row in base64.
-  while (!f.atEnd()) {
-    const QByteArray line = f.readLine().trimmed();
-    if (line.isEmpty()) continue;
-    const QCborMap row = QCborValue::fromCbor(QByteArray::fromBase64(line)).toMap();
-    const QString key = row.value(QStringLiteral("app")).toString() + QChar('/') +
-                        row.value(QStringLiteral("channel")).toString();
-    kept_[key].append(row.value(QStringLiteral("message")).toMap());
-  }
+std::optional<services::ChatStanding> TableDirectory::standing(const QString& userId) {
+  auto it = standings_.find(userId);
+  if (it != standings_.end()) return *it;
+  services::ChatStanding s;
+  s.displayName = userId.toUpper();
+  return s;
 }
 
-bool FileChatHistory::append(const QString& appId, const QString& channel, const QCborMap& message) {
-  QFile f(path_);
-  if (!f.open(QIODevice::Append)) return false;
-  QCborMap row;
-  row.insert(QStringLiteral("app"), appId);
-  row.insert(QStringLiteral("channel"), channel);
-  row.insert(QStringLiteral("message"), message);
-  const QByteArray bytes = row.toCborValue().toCbor().toBase64() + '\n';
-  if (f.write(bytes) != bytes.size() || !f.flush()) return false;
-  kept_[appId + QChar('/') + channel].append(message);
+bool TableDirectory::clanOfChannel(const QString&, std::optional<services::ClanOfChannel>* clan) {
+  clan->reset();
   return true;
 }
 
-QList<QCborMap> FileChatHistory::last(const QString& appId, const QString& channel, int count) {
-  const QList<QCborMap>& all = kept_[appId + QChar('/') + channel];
-  return all.mid(qMax(0, int(all.size()) - count));
+std::optional<QSet<QString>> TableDirectory::clanMembers(const QString& clanId) {
+  QSet<QString> ids;
+  for (auto it = standings_.begin(); it != standings_.end(); ++it)
+    if (it->clanId == clanId) ids.insert(it.key());
+  return ids;
 }
 
 namespace {
@@ -177,14 +163,18 @@ RelayHarness::~RelayHarness() { stop(); }
 
 bool RelayHarness::start(QString* error) {
   stop();
-  history = std::make_unique<FileChatHistory>(dir.filePath(QStringLiteral("chat.cbor")));
+  store = std::make_unique<store::Store>();
+  if (!store->open(dir.path(), QString(), error)) return false;
+  history = std::make_unique<store::ChatHistoryStore>(*store);
+  if (!history->startWriter(dir.path(), QString(), error)) return false;
   server = std::make_unique<relay::RelayServer>();
-  return server->start(config, &authority, history.get(), error);
+  return server->start(config, &authority, historyInstead ? historyInstead : history.get(), &directory, error);
 }
 
 void RelayHarness::stop() {
   server.reset();
   history.reset();
+  store.reset();
   QCoreApplication::processEvents();
 }
 

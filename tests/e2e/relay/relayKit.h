@@ -1,7 +1,8 @@
 #pragma once
 // Test fixtures for the relay: a session authority with a fixed table of user id ->
-// ticket, a chat history kept in a file, the relay started on free loopback ports, and
-// helpers that spin the event loop until something holds.
+// ticket, players' standing as a table, the chat history in the services' own store (a
+// SQLite file), the relay started on free loopback ports, and helpers that spin the event
+// loop until something holds.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "chatHistoryStore.h"
 #include "common/serviceHooks.h"
 #include "relay/relayServer.h"
 #include "relay/wire.h"
@@ -41,16 +43,17 @@ class TableAuthority : public services::SessionAuthority {
   QHash<QString, QString> tickets_;
 };
 
-// Every message of every channel, appended to one CBOR file; read back whole on start.
-class FileChatHistory : public services::ChatHistory {
+// What the chat reads about players and clans, as a table: players not in it have a High
+// Score of 0, no clan and their user id in capitals as their name; no name is a clan's.
+class TableDirectory : public services::ChatDirectory {
  public:
-  explicit FileChatHistory(const QString& path);
-  bool append(const QString& appId, const QString& channel, const QCborMap& message) override;
-  QList<QCborMap> last(const QString& appId, const QString& channel, int count) override;
+  void set(const QString& user, const services::ChatStanding& s) { standings_.insert(user, s); }
+  std::optional<services::ChatStanding> standing(const QString& userId) override;
+  bool clanOfChannel(const QString& channel, std::optional<services::ClanOfChannel>* clan) override;
+  std::optional<QSet<QString>> clanMembers(const QString& clanId) override;
 
  private:
-  QString path_;
-  QHash<QString, QList<QCborMap>> kept_;
+  QHash<QString, services::ChatStanding> standings_;
 };
 
 // A client that speaks the relay's frames itself, as an attacker would. It reads and keeps
@@ -87,7 +90,7 @@ class RelayHarness {
  public:
   RelayHarness();
   ~RelayHarness();
-  // (Re)starts the relay with a fresh server object; the history file stays.
+  // (Re)starts the relay with a fresh server object; the history's store stays.
   bool start(QString* error = nullptr);
   void stop();
   QString nameServerUrl() const;
@@ -100,8 +103,11 @@ class RelayHarness {
   bool toLobby(RoomClient& c);
 
   TableAuthority authority;
+  TableDirectory directory;
   QTemporaryDir dir;
-  std::unique_ptr<FileChatHistory> history;
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<store::ChatHistoryStore> history;
+  services::ChatHistory* historyInstead = nullptr;  // when set, the chat keeps its history there
   std::unique_ptr<relay::RelayServer> server;
   services::RelayConfig config;
 };

@@ -417,7 +417,7 @@ TEST_F(LauncherFixture, GuestPlayThroughTheSceneLayerReachesTheOfflineTable) {
   sm.setSceneLayer(nullptr);
 }
 
-TEST_F(LauncherFixture, AtTheGatesEndAMissingHomeSceneIsReportedAndNothingBreaks) {
+TEST_F(LauncherFixture, AtTheGatesEndTheHomeSceneIsEntered) {
   auto& sm = corvane::SceneManager::instance();
   sm.reset();
   QQuickItem* layer = h->load(QUrl::fromLocalFile(LAUNCHER_SCENE_LAYER_QML).toString());
@@ -437,9 +437,9 @@ TEST_F(LauncherFixture, AtTheGatesEndAMissingHomeSceneIsReportedAndNothingBreaks
   ASSERT_EQ(rec->rooms.size(), 1);
   c->roomStateChanged(5);
   c->chatStateChanged(4);
-  const bool homeExists = !corvane::SceneManager::viewFor("src/scenes/home").isEmpty() &&
-                          QFile::exists(":/src/scenes/Home.qml");
-  EXPECT_EQ(sm.currentName(), homeExists ? "src/scenes/home" : "src/scenes/launcher");
+  EXPECT_EQ(sm.currentName(), "src/scenes/home");
+  ASSERT_NE(sm.currentScene(), nullptr);
+  EXPECT_EQ(sm.currentScene()->objectName(), "home");
   EXPECT_EQ(loader::group(), nullptr);
   EXPECT_FALSE(c->watchdogArmed());
   sm.reset();

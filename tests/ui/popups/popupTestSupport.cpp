@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QVariant>
+#include <gtest/gtest.h>
 
+#include "src/popup/textEntry.h"
 #include "src/scripts/sfx.h"
 
 namespace popupTest {
@@ -42,5 +44,17 @@ QPointF centreOf(QQuickItem* item) {
 }
 
 QStringList visibleTexts(corvane::testing::QuickHarness& h, QQuickItem* item) { return h.texts(item); }
+
+void typeIntoPrompt(corvane::testing::QuickHarness& h, const QString& text) {
+  QQuickItem* g = textEntry::group();
+  ASSERT_NE(g, nullptr);
+  finishEntrance(g);
+  QQuickItem* field = h.find(QStringLiteral("field"), g);
+  ASSERT_NE(field, nullptr);
+  field->setProperty("text", text);
+  QMetaObject::invokeMethod(field, "textEdited");
+  QMetaObject::invokeMethod(field, "accepted");
+  QCoreApplication::processEvents();
+}
 
 }  // namespace popupTest

@@ -29,6 +29,8 @@ void drag(corvane::testing::QuickHarness& h, QPointF from, QPointF to);
 QPointF centreOf(QQuickItem* item);
 // Every visible text under `item`.
 QStringList visibleTexts(corvane::testing::QuickHarness& h, QQuickItem* item);
+// Types `text` into the live text prompt, as a keyboard does, and accepts it.
+void typeIntoPrompt(corvane::testing::QuickHarness& h, const QString& text);
 
 // Records what a popup reports through its callback, and whether the popup (its module's
 // group()) was still open while it reported.

@@ -46,7 +46,7 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(crypto::init());
-    QString url, why;
+    QString why;
     if (GetParam() == "postgres") {
       url = pgDatabase(&why);
       ASSERT_FALSE(url.isEmpty()) << why.toStdString();
@@ -98,6 +98,7 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
   qint64 clock = QDateTime::fromString("2026-12-23T12:00:00Z", Qt::ISODate).toMSecsSinceEpoch();  // a Wednesday
   Backend::Options options;
   QTemporaryDir dir;
+  QString url;  // empty: SQLite under dir
   corvane::store::Store store;
   ServiceSettings settings;
   std::unique_ptr<Backend> backend;

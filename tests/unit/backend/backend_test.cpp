@@ -1,9 +1,11 @@
 // The backend's handlers without HTTP: statistics periods on a moved clock, the seams with
 // the relay (session checks, chat history), on SQLite and on PostgreSQL.
 #include <QCborMap>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "backendFixture.h"
@@ -145,26 +147,74 @@ TEST_P(BackendTest, OlderClanKeysAreBroughtToTheCollapsedForm) {
 }
 
 TEST_P(BackendTest, ChatHistoryKeepsTheNewestPerChannelInOrder) {
-  corvane::store::ChatHistoryStore history(store, 5);
-  for (int i = 0; i < 8; ++i) {
+  auto record = [](int n) {
     QCborMap m;
     m.insert(QStringLiteral("code"), 102);
-    m.insert(QStringLiteral("n"), i);
-    ASSERT_TRUE(history.append("app", "Global", m));
-  }
-  QCborMap other;
-  other.insert(QStringLiteral("n"), 100);
-  ASSERT_TRUE(history.append("app", "Limers", other));
-  ASSERT_TRUE(history.append("other-app", "Global", other));
+    m.insert(QStringLiteral("n"), n);
+    return m;
+  };
+  // On the writer's own connection and thread (as the services run it), and on the caller's.
+  for (const bool withWriter : {true, false}) {
+    SCOPED_TRACE(withWriter ? "writer thread" : "caller's thread");
+    const QString app = withWriter ? "app" : "app2";
+    corvane::store::ChatHistoryStore history(store, 5);
+    QString why;
+    if (withWriter) {
+      ASSERT_TRUE(history.startWriter(dir.path(), url, &why)) << why.toStdString();
+    }
+    // Each batch answers later on this thread, in the order they were given.
+    QList<int> answered;
+    for (int batch = 0; batch < 4; ++batch)
+      history.keep({{app, "Global", record(2 * batch)}, {app, "Global", record(2 * batch + 1)}},
+                   [&answered, batch](bool ok) { answered.append(ok ? batch : -1); });
+    history.keep({{app, "Limers", record(100)}, {"other-" + app, "Global", record(100)}},
+                 [&answered](bool ok) { answered.append(ok ? 4 : -1); });
+    EXPECT_TRUE(withWriter || answered.isEmpty()) << "not inside keep()";
+    for (int i = 0; i < 1000 && answered.size() < 5; ++i) {
+      QCoreApplication::processEvents();
+      QThread::msleep(5);
+    }
+    EXPECT_EQ(answered, (QList<int>{0, 1, 2, 3, 4}));
 
-  const QList<QCborMap> last3 = history.last("app", "Global", 3);
-  ASSERT_EQ(last3.size(), 3);
-  EXPECT_EQ(last3[0].value(QStringLiteral("n")).toInteger(), 5);
-  EXPECT_EQ(last3[2].value(QStringLiteral("n")).toInteger(), 7);
-  EXPECT_EQ(last3[2].value(QStringLiteral("code")).toInteger(), 102);
-  EXPECT_EQ(history.last("app", "Global", 50).size(), 5) << "only the newest five are kept";
-  EXPECT_EQ(history.last("app", "Limers", 50).size(), 1);
-  EXPECT_TRUE(history.last("app", "Nobody", 5).isEmpty());
+    const QList<QCborMap> last3 = history.last(app, "Global", 3);
+    ASSERT_EQ(last3.size(), 3);
+    EXPECT_EQ(last3[0].value(QStringLiteral("n")).toInteger(), 5);
+    EXPECT_EQ(last3[2].value(QStringLiteral("n")).toInteger(), 7);
+    EXPECT_EQ(last3[2].value(QStringLiteral("code")).toInteger(), 102);
+    EXPECT_EQ(history.last(app, "Global", 50).size(), 5) << "only the newest five are kept";
+    EXPECT_EQ(history.last(app, "Limers", 50).size(), 1);
+    EXPECT_TRUE(history.last(app, "Nobody", 5).isEmpty());
+    EXPECT_TRUE(history.last(app, "Global", 5, QDateTime::currentMSecsSinceEpoch() + 60000).isEmpty())
+        << "nothing kept before the time asked for";
+  }
+}
+
+TEST_P(BackendTest, ChatHistoryForgetsChannelsOfClansThatAreGone) {
+  ASSERT_TRUE(store.run("INSERT INTO clans (group_id, name, name_key, details, created) VALUES ('g1', 'Live Clan', "
+                        "'live clan', '{}', 0)"));
+  corvane::store::ChatHistoryStore history(store);
+  QString why;
+  ASSERT_TRUE(history.startWriter(dir.path(), url, &why)) << why.toStdString();
+  bool kept = false;
+  QList<corvane::services::ChatHistory::Record> records;
+  for (const char* channel : {"Global", "Pros Only", "Live Clan", "Gone Clan"}) records.append({"app", channel, QCborMap()});
+  history.keep(records, [&kept](bool ok) { kept = ok; });
+  for (int i = 0; i < 1000 && !kept; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  ASSERT_TRUE(kept);
+  history.forgetAllBut({"Global", "Limers", "Pros Only"});
+  // The prune runs on the writer's thread before anything queued after it.
+  kept = false;
+  history.keep({{"app", "Limers", QCborMap()}}, [&kept](bool ok) { kept = ok; });
+  for (int i = 0; i < 1000 && !kept; ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  for (const char* channel : {"Global", "Pros Only", "Live Clan", "Limers"})
+    EXPECT_EQ(history.last("app", channel, 5).size(), 1) << channel;
+  EXPECT_TRUE(history.last("app", "Gone Clan", 5).isEmpty());
 }
 
 TEST(Crypto, PasswordHashesAreArgon2idWithTheMinimumCost) {

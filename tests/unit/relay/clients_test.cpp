@@ -154,6 +154,60 @@ TEST(RoomClientAlone, AServerThatNeverAnswersEndsInATimeoutOfItsFamily) {
 
 }  // namespace
 
+namespace {
+
+// A publish the chat service refuses comes back to its own slot, from the service step alone,
+// with the channel and the code; a refused subscribe is answered through onSubscribed only.
+TEST(ChatClientRefusals, ARefusedPublishReachesOnPublishRefusedInsideService) {
+  RelayHarness relay;
+  ASSERT_TRUE(relay.start());
+  rt::ChatPeer c(relay.nameServerUrl(), QString::fromLatin1(kChatApp), QStringLiteral("1.2"));
+  c.setUserId(QStringLiteral("alice"));
+  c.setSessionTicket(relay.ticketOf(QStringLiteral("alice")));
+  QList<QString> refused;
+  c.onPublishRefused = [&](const QString& channel, int code, const QString& message) {
+    refused.append(QStringLiteral("%1|%2").arg(channel).arg(code));
+    EXPECT_FALSE(message.isEmpty());
+  };
+  QMap<QString, bool> subscribed;
+  c.onSubscribed = [&](const QMap<QString, bool>& r) { subscribed.insert(r); };
+  auto serviceUntil = [&](const std::function<bool()>& done) {
+    return spinUntil([&] {
+      c.service();
+      return done();
+    });
+  };
+  c.connectToChatRegion(QStringLiteral("US"));
+  ASSERT_TRUE(serviceUntil([&] { return c.isChatConnected(); }));
+  c.subscribe({"Limers", "Pros Only"});
+  ASSERT_TRUE(serviceUntil([&] { return subscribed.size() == 2; }));
+  EXPECT_TRUE(subscribed.value("Limers"));
+  EXPECT_FALSE(subscribed.value("Pros Only", true)) << "a High Score of 0";
+  EXPECT_TRUE(refused.isEmpty()) << "a refused subscribe is no refused publish";
+
+  struct Case {
+    QString channel;
+    QVariantMap record;
+    int code;
+  };
+  const QList<Case> cases{
+      {"Pros Only", {{"code", 101}, {"content", "ALICE"}}, 3401},             // not subscribed
+      {"", {{"code", 101}}, 3404},                                            // no channel name
+      {"Limers", {{"code", 101}, {"content", QString(3000, 'x')}}, 3405},     // far larger than any record of the app
+  };
+  for (const Case& k : cases) {
+    refused.clear();
+    ASSERT_TRUE(c.publishMessage(k.channel, k.record));
+    spinFor(150);  // the refusal has arrived by now, but waits for the service step
+    EXPECT_TRUE(refused.isEmpty());
+    ASSERT_TRUE(serviceUntil([&] { return !refused.isEmpty(); })) << k.code;
+    EXPECT_EQ(refused, QList<QString>{QStringLiteral("%1|%2").arg(k.channel).arg(k.code)});
+  }
+  EXPECT_TRUE(c.isChatConnected());
+}
+
+}  // namespace
+
 // A relay of the test's own, every role on one port, behind a pass-through that can fall
 // silent: what each client reports when a connection ends, at each stage, as a table.
 namespace {

@@ -23,9 +23,10 @@ struct Decoded {
 
 class SheetCache {
  public:
+  // Never destroyed: a decode may still run on the loader's thread when the app exits.
   static SheetCache& instance() {
-    static SheetCache c;
-    return c;
+    static SheetCache* c = new SheetCache;
+    return *c;
   }
 
   // The decoded sheet; decoding holds the lock, so a second caller waits for the first

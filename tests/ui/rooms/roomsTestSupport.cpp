@@ -1,0 +1,67 @@
+#include "roomsTestSupport.h"
+
+#include <QCoreApplication>
+
+#include "src/appState.h"
+#include "src/com/saveTable.h"
+#include "src/popup/alertMessage.h"
+#include "src/popup/createGame.h"
+#include "src/popup/customRules.h"
+#include "src/popup/gameModes.h"
+#include "src/popup/instructions.h"
+#include "src/popup/textEntry.h"
+#include "src/scenes/sceneManager.h"
+
+namespace roomsTest {
+
+void RoomsFixture::SetUp() {
+  ASSERT_TRUE(dir.isValid());
+  saveTable::setFolder(dir.path());
+  h = std::make_unique<corvane::testing::QuickHarness>();
+  corvane::SceneManager::instance().setTopLayer(h->view());
+  sounds = std::make_unique<popupTest::SoundLog>();
+  setHighScore(0);
+}
+
+void RoomsFixture::TearDown() {
+  alertMessage::remove();
+  textEntry::remove();
+  customRules::remove();
+  instructions::remove();
+  createGame::remove();
+  gameModes::remove();
+  gameModes::setLinks({});
+  popupTest::flushDeletes();
+  sounds.reset();
+  corvane::SceneManager::instance().setTopLayer(nullptr);
+  h.reset();
+  setHighScore(0);
+  saveTable::setFolder(QString());
+}
+
+void RoomsFixture::setHighScore(qint64 score) { corvane::AppState::instance().setHighScore(score); }
+
+QStringList RoomsFixture::textsOf(const QString& name, QQuickItem* from) {
+  QQuickItem* item = h->find(name, from);
+  return item ? h->texts(item) : QStringList{};
+}
+
+QStringList RoomsFixture::alertTexts() {
+  QQuickItem* g = alertMessage::group();
+  if (!g) return {};
+  popupTest::finishEntrance(g);
+  return h->texts(g);
+}
+
+void RoomsFixture::typeIntoPrompt(const QString& text) { popupTest::typeIntoPrompt(*h, text); }
+
+void RoomsFixture::closePrompt() {
+  QQuickItem* g = textEntry::group();
+  ASSERT_NE(g, nullptr);
+  popupTest::finishEntrance(g);
+  h->tap(h->find("closeBtn", g));
+}
+
+void RoomsFixture::tapOutside() { h->tapAt(QPointF(h->view()->width() / 2, 8)); }
+
+}  // namespace roomsTest
