@@ -254,6 +254,10 @@ void Matchmaking::fromRoomServer(const QCborMap& m) {
     if (r.entry != entry) {
       r.entry = entry;
       r.bytes = encodedSize(entry);
+      if (entry.value(QStringLiteral("visible")).toBool()) {
+        r.lastListed = r.entry;
+        r.lastListedBytes = r.bytes;
+      }
     }
     r.users = m.value(QStringLiteral("users")).toArray();
     for (const QCborValue u : std::as_const(r.users)) {
@@ -274,7 +278,10 @@ void Matchmaking::publishChanges() {
     auto it = scopes_.find(scope);
     if (it == scopes_.end()) continue;
     Scope& s = *it;
-    ChangeFrames out;
+    // Updates go out before removals, and a room hidden during the turn shows its last
+    // listed state first (a game that starts closes its room, then hides it: the lobby
+    // sees it closed before it goes).
+    ChangeFrames updates, removals;
     for (const QString& name : std::as_const(s.changed)) {
       auto room = s.rooms.constFind(name);
       const bool listed = room != s.rooms.constEnd() && room->entry.value(QStringLiteral("visible")).toBool();
@@ -282,18 +289,22 @@ void Matchmaking::publishChanges() {
       if (listed) {
         if (shown != s.shown.end() && *shown == room->entry) continue;  // only its users changed
         s.shown.insert(name, room->entry);
-        out.add(true, room->entry, room->bytes);
+        updates.add(true, room->entry, room->bytes);
       } else if (shown != s.shown.end()) {
+        if (room != s.rooms.constEnd() && !room->lastListed.isEmpty() && *shown != room->lastListed)
+          updates.add(true, room->lastListed, room->lastListedBytes);
         s.shown.erase(shown);
-        out.add(false, name, name.size() + 4);
+        removals.add(false, name, name.size() + 4);
       }
     }
     s.changed.clear();
-    out.close();
-    for (const QCborMap& m : std::as_const(out.frames)) {
-      const OutFrame frame = OutFrame::of(QStringLiteral("rooms"), m);
-      for (Peer* p : std::as_const(s.lobby)) send(p, frame);
-    }
+    updates.close();
+    removals.close();
+    for (const QList<QCborMap>& frames : {updates.frames, removals.frames})
+      for (const QCborMap& m : frames) {
+        const OutFrame frame = OutFrame::of(QStringLiteral("rooms"), m);
+        for (Peer* p : std::as_const(s.lobby)) send(p, frame);
+      }
     dropIfEmpty(scope);
   }
 }

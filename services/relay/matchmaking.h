@@ -34,6 +34,8 @@ class Matchmaking : public WsRole {
   struct Room {
     QCborMap entry;       // as the lobby lists it
     qsizetype bytes = 0;  // of the entry, encoded
+    QCborMap lastListed;  // the last entry it had while visible
+    qsizetype lastListedBytes = 0;
     QCborArray users;     // {id, active}
   };
   struct Scope {

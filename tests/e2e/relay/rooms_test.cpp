@@ -262,6 +262,24 @@ TEST_F(RoomsTest, HidingARoomTakesItOutOfTheLobbyList) {
   EXPECT_FALSE(carol->roomList.contains(room));
 }
 
+TEST_F(RoomsTest, ARoomClosedAndHiddenInOneGoIsListedClosedBeforeItLeavesTheLobby) {
+  const QString room = seat({"alice"});
+  auto bob = relay.roomClient(QStringLiteral("bob"));
+  ASSERT_TRUE(relay.toLobby(*bob));
+  ASSERT_TRUE(bob->roomList.contains(room));
+  QList<QString> seen;  // "open:<flag>" for every update of the room, "gone" for its removal
+  bob->onRoomsChanged = [&](const RoomMap&, const RoomMap& updated, const RoomMap&, const RoomMap& removed) {
+    if (updated.contains(room)) seen.append(QStringLiteral("open:%1").arg(updated.value(room).isOpen));
+    if (removed.contains(room)) seen.append(QStringLiteral("gone"));
+  };
+  // The start of a game: the three changes leave together and reach the server together.
+  c[0]->joinedRoom().setOpen(false);
+  c[0]->joinedRoom().setVisible(false);
+  c[0]->joinedRoom().setSuspendedPlayerTime(30000);
+  ASSERT_TRUE(spinUntil([&] { return seen.contains("gone"); }));
+  EXPECT_EQ(seen, (QList<QString>{"open:0", "gone"}));
+}
+
 TEST_F(RoomsTest, PresenceAndLobbyCounts) {
   const QString room = seat({"alice", "bob"});
   auto carol = relay.roomClient(QStringLiteral("carol"));
