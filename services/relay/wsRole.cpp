@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "relay/reactor.h"
+#include "relay/tokenBucket.h"
 #include "relay/wsCodec.h"
 
 namespace corvane::relay {
@@ -113,6 +114,7 @@ struct Conn final : Peer, Pollable {
   bool counted = false;  // in the role's count of the user's connections
   quint8 messageOpcode = 0;
   qint64 closingSince = 0;
+  TokenBucket frames;  // every frame the peer sends, before any role looks at it
   QByteArray in;       // read and not yet made into frames
   QByteArray message;  // the fragments of a message still open
   QList<QByteArray> out;
@@ -210,6 +212,9 @@ struct Conn final : Peer, Pollable {
   }
 
   void frame(const ws::Header& h, const QByteArray& payload) {
+    // Far past any role's own rates: a flood is cut before it costs more than this.
+    if (!frames.take(role->now(), role->limits_.framesPerSecond, role->limits_.frameBurst))
+      return role->closeWithError(this, code::TooManyRequests, QStringLiteral("too many frames"));
     switch (h.opcode) {
       case ws::Ping:
         return queue(ws::frame(ws::Pong, payload));

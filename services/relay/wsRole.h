@@ -60,6 +60,9 @@ struct ConnectionLimits {
   // A connection with more than this waiting to be written to it is not reading: it is closed.
   qsizetype maxQueuedBytes = 1 << 20;
   int perUser = 16;  // authenticated connections of one user at this role
+  // Frames of any kind one connection may send, a hundred times what the app sends.
+  double framesPerSecond = 500;
+  double frameBurst = 1000;
 };
 
 class WsRole : public QObject {

@@ -216,7 +216,8 @@ TEST_F(LimitsTest, AnEventFloodIsCutToTheRateWithACodeWhileOtherRoomsKeepTheirOr
   ASSERT_TRUE(spinUntil([&] { return trudy->count(QStringLiteral("joined")) == 1; }));
   QElapsedTimer t;
   t.start();
-  for (int i = 0; i < 5000; ++i)
+  // Events past the room's rate are dropped, and the sender is told.
+  for (int i = 0; i < 500; ++i)
     mallory->send(QStringLiteral("ev"), map({{"code", 110}, {"data", map({{"seq", i}})}}));
   expectDelivered(0, 30);
   expectDelivered(1, 30);
@@ -239,6 +240,13 @@ TEST_F(LimitsTest, AnEventFloodIsCutToTheRateWithACodeWhileOtherRoomsKeepTheirOr
       EXPECT_EQ(f.body.value(QStringLiteral("op")).toString(), "ev");
     }
   EXPECT_FALSE(mallory->closed);
+  // A flood far past any rate is cut off altogether.
+  for (int i = 0; i < 5000; ++i)
+    mallory->send(QStringLiteral("ev"), map({{"code", 110}, {"data", map({{"seq", 500 + i}})}}));
+  ASSERT_TRUE(spinUntil([&] { return mallory->closed; }));
+  EXPECT_EQ(mallory->lastCode(QStringLiteral("err")), code::TooManyRequests);
+  expectDelivered(0, 30);
+  EXPECT_TRUE(trudy->authenticated() && !trudy->closed);
 }
 
 TEST_F(LimitsTest, AMatchmakingRequestFloodClosesThatConnectionAlone) {
