@@ -1,14 +1,14 @@
 // The relay and its chat inside a real corvane-services, pinned to one core, under a long
 // mixed load, and under attack.
 //
-//   relay_soak soak [--rooms N] [--chat C] [--channels H] [--texts T] [--seconds S] [--warmup W] [--core K]
+//   relay_soak soak [--rooms N] [--chat C] [--channels H] [--texts T] [--seconds S] [--warmup W] [--core K[,K2...]]
 //                   [--services-bin PATH]
 //       N rooms of four actors at 2 events a second each (default 1,000), and C chat
-//       subscribers on H channels (default 1,000 on 4) that T of them publish to, one text a
-//       second each (default 20), for S seconds (default 600). Reports, after W seconds of
-//       warm-up (default 60): events and texts sent and arrived (lost, duplicated, out of
-//       order), the delivery latency of both, the services' CPU and resident memory after the
-//       warm-up and at the end.
+//       subscribers on H channels (default 1,000 on 3, the channels whose history is kept)
+//       that 2T of them publish to, a text every 2 s each (T texts a second, default 20), for S
+//       seconds (default 600). Reports, after W seconds of warm-up (default 60): events and
+//       texts sent and arrived (lost, duplicated, out of order), the delivery latency of both,
+//       the services' CPU and resident memory after the warm-up and at the end.
 //   relay_soak attack [the same options; default 60 s, 10 s of warm-up] [--flood events|texts|both]
 //       The same load while one client floods its room with events and a chat channel with
 //       texts as fast as it can, and four connections run a login storm of wrong passwords
@@ -47,18 +47,28 @@ using namespace corvane;
 using namespace corvane::bench;
 
 struct Options {
-  int rooms = 1000, chat = 1000, channels = 4, texts = 20, seconds = 600, warmup = 60, core = -1;
+  int rooms = 1000, chat = 1000, channels = 3, texts = 20, seconds = 600, warmup = 60;
+  std::vector<int> cores;  // corvane-services runs on these; the load on the others
   bool attack = false;
   QString flood = QStringLiteral("both");  // events, texts or both
   QString services = QStringLiteral(CORVANE_SERVICES_BIN);  // another build's, to compare
 };
 
-QString channelName(int c) { return QStringLiteral("soak-%1").arg(c); }
+// The channels the chat keeps a history of (the chat accounts are seeded with the High Score
+// "Pros Only" asks for); any more are channels of passing names.
+QString channelName(int c) {
+  static const char* const kept[] = {"Global", "Limers", "Pros Only"};
+  return c < 3 ? QString::fromLatin1(kept[c]) : QStringLiteral("soak-%1").arg(c);
+}
+
+// One player sends a text at most every 2 s: the texts a second come from twice as many publishers.
+constexpr int kTextEveryMs = 2000;
 
 // ------------------------------------------------------------------- chat subscribers
 
 // Subscribers [first, first + count), subscriber g on channel g % channels; the first
-// `publishers` of all publish a text a second, each at its own phase.
+// `publishers` of all publish a text every 2 s (the app's and the chat's pace for one
+// player), each at its own phase.
 int chatWorker(quint16 port, const QString& appId, const std::vector<Account>& accounts, int first, int count,
                int channels, int publishers, qint64 startNs, qint64 measureFrom, qint64 measureTo, const QString& out) {
   raiseFdLimit();
@@ -123,13 +133,13 @@ int chatWorker(quint16 port, const QString& appId, const std::vector<Account>& a
     if (now < startNs) continue;
     if (!phased) {
       phased = true;
-      for (Sub& s : subs) s.due = startNs + QRandomGenerator::global()->bounded(1000) * 1000000LL;
+      for (Sub& s : subs) s.due = startNs + QRandomGenerator::global()->bounded(kTextEveryMs) * 1000000LL;
     }
     if (now <= measureTo) {
       for (size_t i = 0; i < subs.size(); ++i) {
         Sub& s = subs[i];
         if (!s.publishes || !s.ready || now < s.due) continue;
-        s.due += 1000000000LL;
+        s.due += kTextEveryMs * 1000000LL;
         const qint64 ns = monoNs();
         const int g = first + int(i);
         QCborMap content;
@@ -349,7 +359,12 @@ struct LoginStorm {
 // ------------------------------------------------------------------- the coordinator
 
 int run(const QString& self, const Options& o) {
-  if (o.core >= 0) pinTo(allBut(o.core));
+  std::vector<int> load;
+  for (int c : allowedCpus())
+    if (std::find(o.cores.begin(), o.cores.end(), c) == o.cores.end()) load.push_back(c);
+  pinTo(load);
+  QStringList coreList;
+  for (int c : o.cores) coreList << QString::number(c);
   if (!raisePriority()) fprintf(stderr, "relay_soak: running at normal priority beside the machine's other work\n");
   services::ServiceSettings settings;
   QString error;
@@ -380,6 +395,8 @@ int run(const QString& self, const Options& o) {
               QStringLiteral("soak%1").arg(i), hash, now});
       st.run(QStringLiteral("INSERT INTO sessions (ticket_hash, backend_id, created, expires) VALUES (?, ?, ?, ?)"),
              {services::crypto::ticketHash(ticket), id, now, now + 86400000LL});
+      if (i >= o.rooms * 4)
+        st.run(QStringLiteral("INSERT INTO stats (backend_id, name, value, version) VALUES (?, 'High Score', 200000, 0)"), {id});
       list.write((id + QChar(' ') + ticket + QChar('\n')).toUtf8());
     }
     if (!st.commit()) return 1;
@@ -391,7 +408,7 @@ int run(const QString& self, const Options& o) {
                          QStringLiteral("--functions-port"), QStringLiteral("0"), QStringLiteral("--name-server-port"),
                          QStringLiteral("0"), QStringLiteral("--port-file"), portFile, QStringLiteral("--settings"),
                          QStringLiteral(CORVANE_SETTINGS_FILE)};
-  services.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), QString::number(o.core), o.services} + args);
+  services.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), coreList.join(QChar(',')), o.services} + args);
   if (!waitFor([&] { return QFile::exists(portFile) || services.state() == QProcess::NotRunning; }, 30000) ||
       !QFile::exists(portFile)) {
     fprintf(stderr, "corvane-services did not start\n");
@@ -421,7 +438,8 @@ int run(const QString& self, const Options& o) {
     chatOuts << dir.filePath(QStringLiteral("c%1").arg(w));
     procs.push_back(startProcess(self, {QStringLiteral("--chat-worker"), ns(ports.value("chat").toInt()), settings.chatAppId,
                                         accountsFile, ns(o.rooms * 4), ns(first), ns(std::min(500, o.chat - first)),
-                                        ns(o.channels), ns(o.texts), ns(startNs), ns(measureFrom), ns(measureTo),
+                                        ns(o.channels), ns(o.texts * kTextEveryMs / 1000), ns(startNs), ns(measureFrom),
+                                        ns(measureTo),
                                         chatOuts.last()}));
   }
   std::unique_ptr<QProcess> flood;
@@ -446,11 +464,12 @@ int run(const QString& self, const Options& o) {
   ChatFigures chat;
   for (const QString& out : std::as_const(chatOuts)) chat.add(out);
   printf("%s: %d rooms (%d clients), %d chat subscribers on %d channels at %d texts/s, %d s (%d s warm-up), "
-         "corvane-services on core %d\n",
-         o.attack ? "attack" : "soak", o.rooms, o.rooms * 4, o.chat, o.channels, o.texts, o.seconds, o.warmup, o.core);
+         "corvane-services on core %s\n",
+         o.attack ? "attack" : "soak", o.rooms, o.rooms * 4, o.chat, o.channels, o.texts, o.seconds, o.warmup,
+         qPrintable(coreList.join(QChar(','))));
   rooms.print("rooms");
   chat.print();
-  printf("  services cpu %.1f %% of core %d; rss after warm-up %lld kB, at the end %lld kB (%+.1f %%)\n", cpu, o.core,
+  printf("  services cpu %.1f %% of a core; rss after warm-up %lld kB, at the end %lld kB (%+.1f %%)\n", cpu,
          rssWarm, rssEnd, rssWarm > 0 ? 100.0 * double(rssEnd - rssWarm) / double(rssWarm) : 0.0);
   if (o.attack)
     printf("  login storm: %lld answers (%lld refusals), slowest %.1f ms\n", storm.answered.load(), storm.refused.load(),
@@ -515,8 +534,11 @@ int main(int argc, char** argv) {
   opt(QStringLiteral("--seconds"), &o.seconds);
   opt(QStringLiteral("--warmup"), &o.warmup);
   const std::vector<int> cpus = allowedCpus();
-  o.core = cpus.empty() ? 0 : cpus.back();
-  opt(QStringLiteral("--core"), &o.core);
+  // --core K, or a list K1,K2: the cores corvane-services may use.
+  const int coreAt = int(a.indexOf(QStringLiteral("--core")));
+  if (coreAt > 0 && coreAt + 1 < a.size())
+    for (const QString& c : a[coreAt + 1].split(QChar(','))) o.cores.push_back(c.toInt());
+  if (o.cores.empty()) o.cores.push_back(cpus.empty() ? 0 : cpus.back());
   if (const int i = int(a.indexOf(QStringLiteral("--services-bin"))); i > 0 && i + 1 < a.size()) o.services = a[i + 1];
   if (const int i = int(a.indexOf(QStringLiteral("--flood"))); i > 0 && i + 1 < a.size()) o.flood = a[i + 1];
   return run(app.applicationFilePath(), o);
