@@ -84,7 +84,7 @@ int chatWorker(quint16 port, const QString& appId, const std::vector<Account>& a
   QHash<int, qint64> sent;                 // publisher -> texts sent in the window
   QHash<QPair<int, int>, qint64> got;      // (channel, publisher) -> arrivals of texts from the window
   std::vector<quint32> latency;
-  qint64 duplicated = 0, outOfOrder = 0, closed = 0, late = 0, ready = 0;
+  qint64 duplicated = 0, outOfOrder = 0, closed = 0, late = 0, ready = 0, lastArrival = 0, refused = 0;
   for (int i = 0; i < count; ++i) {
     Sub& s = subs[size_t(i)];
     const int g = first + i;
@@ -102,8 +102,11 @@ int chatWorker(quint16 port, const QString& appId, const std::vector<Account>& a
       } else if (f.kind == QLatin1String("subscribed")) {
         if (!me.ready) ++ready;
         me.ready = true;
+      } else if (f.kind == QLatin1String("refused")) {
+        ++refused;
       } else if (f.kind == QLatin1String("msgs")) {
         const qint64 now = monoNs();
+        lastArrival = now;
         for (const QCborValue v : f.body.value(QStringLiteral("msgs")).toArray()) {
           const QCborMap content = v.toMap().value(QStringLiteral("content")).toMap();
           const int pub = int(content.value(QStringLiteral("pub")).toInteger(-1));
@@ -157,16 +160,9 @@ int chatWorker(quint16 port, const QString& appId, const std::vector<Account>& a
       }
       continue;
     }
-    if (now < drainUntil) {
-      // Done once every text sent has reached every subscriber here that should have it.
-      qint64 want = 0, have = 0;
-      QHash<int, int> subsOf;
-      for (const Sub& s : subs) ++subsOf[s.channel];
-      for (auto it = sent.begin(); it != sent.end(); ++it) want += *it * subsOf.value(it.key() % channels);
-      for (auto it = got.begin(); it != got.end(); ++it)
-        if (sent.contains(it.key().second)) have += *it;
-      if (have < want) continue;
-    }
+    // Texts of publishers in other workers may still be on their way: every worker waits the
+    // same while, and stops earlier only when nothing has arrived for a second.
+    if (now < drainUntil && now - lastArrival < 1000000000LL) continue;
     break;
   }
   writeLatencies(out + QStringLiteral(".lat"), latency);
@@ -179,14 +175,22 @@ int chatWorker(quint16 port, const QString& appId, const std::vector<Account>& a
     txt.write(QStringLiteral("pub %1 %2 %3\n").arg(it.key()).arg(it.key() % channels).arg(*it).toLatin1());
   for (auto it = got.begin(); it != got.end(); ++it)
     txt.write(QStringLiteral("got %1 %2 %3\n").arg(it.key().first).arg(it.key().second).arg(*it).toLatin1());
-  txt.write(QStringLiteral("misc %1 %2 %3 %4 %5 %6\n").arg(duplicated).arg(outOfOrder).arg(closed).arg(late).arg(ready).arg(count).toLatin1());
+  txt.write(QStringLiteral("misc %1 %2 %3 %4 %5 %6 %7\n")
+                .arg(duplicated)
+                .arg(outOfOrder)
+                .arg(closed)
+                .arg(late)
+                .arg(ready)
+                .arg(count)
+                .arg(refused)
+                .toLatin1());
   return 0;
 }
 
 struct ChatFigures {
   QHash<int, qint64> subs, sentBy, channelOf;
   QHash<QPair<int, int>, qint64> got;
-  qint64 duplicated = 0, outOfOrder = 0, closed = 0, late = 0, ready = 0, subscribers = 0;
+  qint64 duplicated = 0, outOfOrder = 0, closed = 0, late = 0, ready = 0, subscribers = 0, refused = 0;
   std::vector<quint32> latencyUs;
   void add(const QString& out) {
     readLatencies(out + QStringLiteral(".lat"), &latencyUs);
@@ -210,6 +214,7 @@ struct ChatFigures {
         late += w.value(4).toLongLong();
         ready += w.value(5).toLongLong();
         subscribers += w.value(6).toLongLong();
+        refused += w.value(7).toLongLong();
       }
     }
   }
@@ -222,8 +227,8 @@ struct ChatFigures {
     }
     std::sort(latencyUs.begin(), latencyUs.end());
     printf("  chat: texts sent %lld, deliveries expected %lld arrived %lld (late %lld) lost %lld duplicated %lld "
-           "out-of-order %lld; subscribers %lld (ready %lld), closed %lld\n",
-           sent, expected, arrived, late, expected - arrived, duplicated, outOfOrder, subscribers, ready, closed);
+           "out-of-order %lld; subscribers %lld (ready %lld), closed %lld; refusals heard %lld\n",
+           sent, expected, arrived, late, expected - arrived, duplicated, outOfOrder, subscribers, ready, closed, refused);
     printf("  chat: latency p50 %.3f ms p99 %.3f ms max %.3f ms\n", percentileMs(latencyUs, 0.5),
            percentileMs(latencyUs, 0.99), percentileMs(latencyUs, 1.0));
   }
