@@ -12,6 +12,8 @@ thread_local Reactor* tReactor = nullptr;
 constexpr int kBatch = 64;
 // A turn handles at most this many batches, so that timers and other work get their share.
 constexpr int kBatchesPerTurn = 32;
+// Sockets written in a row before what arrived meanwhile is read.
+constexpr int kFlushChunk = 64;
 }  // namespace
 
 Reactor* Reactor::hold() {
@@ -126,18 +128,41 @@ void Reactor::turn(int timeoutMs, int maxBatches) {
   inTurn_ = false;
 }
 
+void Reactor::runHooks() {
+  for (qsizetype i = 0; i < turnEnd_.size(); ++i) turnEnd_[i].second();
+}
+
+void Reactor::flushDirty(bool interleave) {
+  QList<Pollable*> now;
+  now.swap(dirty_);
+  for (qsizetype i = 0; i < now.size(); ++i) {
+    Pollable* p = now[i];
+    p->dirty = false;
+    if (!retired_.contains(p)) p->flush();
+    // A long flush (a channel's text to its many subscribers) lets what arrived meanwhile
+    // through between its chunks: a table's event does not wait for all of it.
+    if (interleave && (i + 1) % kFlushChunk == 0 && i + 1 < now.size()) readBetween();
+  }
+}
+
+void Reactor::readBetween() {
+  epoll_event events[kBatch];
+  const int n = epoll_wait(epoll_, events, kBatch, 0);
+  for (int i = 0; i < n; ++i) {
+    auto* p = static_cast<Pollable*>(events[i].data.ptr);
+    if (!retired_.contains(p)) p->ready(events[i].events);
+  }
+  runHooks();
+  flushDirty(false);
+}
+
 void Reactor::endTurn() {
   const bool wasInTurn = inTurn_;
   inTurn_ = true;
   // Hooks may queue more, and a failed write may make a role send to others.
   do {
-    for (qsizetype i = 0; i < turnEnd_.size(); ++i) turnEnd_[i].second();
-    QList<Pollable*> now;
-    now.swap(dirty_);
-    for (Pollable* p : std::as_const(now)) {
-      p->dirty = false;
-      if (!retired_.contains(p)) p->flush();
-    }
+    runHooks();
+    flushDirty(true);
   } while (!dirty_.isEmpty());
   qDeleteAll(retired_);
   retired_.clear();

@@ -53,6 +53,9 @@ class Reactor : public QObject {
   void turn(int timeoutMs, int maxBatches);
   void endTurn();
   void postEndOfTurn();
+  void runHooks();
+  void flushDirty(bool interleave);
+  void readBetween();
 
   int epoll_ = -1;
   QSocketNotifier* notifier_ = nullptr;
