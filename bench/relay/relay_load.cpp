@@ -34,55 +34,12 @@
 #include "relay/epollDispatcher.h"
 #include "relay/relayServer.h"
 #include "relay/wire.h"
-#include "roomLoad.h"
+#include "relayBench.h"
 
 namespace {
 
 using namespace corvane::bench;
 using corvane::relay::encodeFrame;
-
-const QString kApp = QStringLiteral("8c1d7e52-0b7a-4c6f-9a35-2f6b4e1d9c01");
-const QString kChat = QStringLiteral("8c1d7e52-0b7a-4c6f-9a35-2f6b4e1d9c02");
-
-// The bench's own check: the ticket of a user is "bench-" + its id.
-class BenchAuthority : public corvane::services::SessionAuthority {
- public:
-  std::optional<corvane::services::VerifiedUser> verify(const QString& u, const QString& t) override {
-    if (t != QStringLiteral("bench-") + u) return std::nullopt;
-    return corvane::services::VerifiedUser{u, u};
-  }
-};
-
-int serve(int core) {
-  if (core >= 0 && !pinTo({core})) fprintf(stderr, "relay: could not pin to core %d\n", core);
-  raiseFdLimit();
-  BenchAuthority authority;
-  corvane::services::RelayConfig config;
-  config.nameServerPort = 0;
-  config.relayAppId = kApp;
-  config.chatAppId = kChat;
-  corvane::relay::RelayServer server;
-  QString error;
-  if (!server.start(config, &authority, nullptr, &error)) {
-    fprintf(stderr, "relay: %s\n", qPrintable(error));
-    return 1;
-  }
-  printf("ports %d %d\n", server.matchmakingPort(), server.roomServerPort());
-  fflush(stdout);
-  QTimer report;
-  int last = -1;
-  QObject::connect(&report, &QTimer::timeout, [&] {
-    const int held = server.connectionCount();
-    if (held == last) return;
-    last = held;
-    printf("held %d\n", held);
-    fflush(stdout);
-  });
-  report.start(100);
-  return QCoreApplication::exec();
-}
-
-Account benchAccount(const QString& user) { return {user, QStringLiteral("bench-") + user}; }
 
 // One worker: rooms [first, first + count). Sends from startNs for `seconds`, measures from
 // the second second on, then waits for late deliveries.
@@ -94,38 +51,11 @@ int worker(quint16 roomPort, int first, int count, qint64 startNs, int seconds, 
   w.startNs = startNs;
   w.measureFrom = startNs + 1000000000LL;
   w.measureTo = startNs + qint64(seconds) * 1000000000LL;
-  w.appId = kApp;
+  w.appId = kBenchApp;
   w.account = [](int room, int seat) { return benchAccount(QStringLiteral("r%1s%2").arg(room).arg(seat)); };
   w.out = out;
   return runRooms(w);
 }
-
-struct Relay {
-  QProcess proc;
-  quint16 mm = 0, rooms = 0;
-  int held = 0;
-  bool start(const QString& bin, int core) {
-    QObject::connect(&proc, &QProcess::readyReadStandardOutput, [this] {
-      while (proc.canReadLine()) {
-        const QList<QByteArray> w = proc.readLine().trimmed().split(' ');
-        if (w.value(0) == "ports") {
-          mm = quint16(w.value(1).toInt());
-          rooms = quint16(w.value(2).toInt());
-        } else if (w.value(0) == "held") {
-          held = w.value(1).toInt();
-        }
-      }
-    });
-    proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    proc.start(bin, {QStringLiteral("--serve"), QString::number(core)});
-    waitFor([&] { return rooms != 0 || proc.state() == QProcess::NotRunning; }, 20000);
-    return rooms != 0;
-  }
-  ~Relay() {
-    proc.kill();
-    proc.waitForFinished();
-  }
-};
 
 int defaultCore() {
   const std::vector<int> cpus = allowedCpus();
@@ -134,7 +64,7 @@ int defaultCore() {
 
 int rooms(const QString& self, const QString& relayBin, int n, int seconds, int workers, int core) {
   Relay relay;
-  if (!relay.start(relayBin, core)) return 1;
+  if (!relay.start(relayBin, {QStringLiteral("--cpu"), QString::number(core)})) return 1;
   QTemporaryDir dir;
   const qint64 rampNs = qint64(3 + n / 400) * 1000000000LL;
   const qint64 startNs = monoNs() + rampNs;
@@ -177,7 +107,7 @@ qint64 listenOverflows() {
 
 int idle(const QString& self, const QString& relayBin, int n, int seconds, int core) {
   Relay relay;
-  if (!relay.start(relayBin, core)) return 1;
+  if (!relay.start(relayBin, {QStringLiteral("--cpu"), QString::number(core)})) return 1;
   raiseFdLimit();
   waitUntil(monoNs() + 500000000LL);
   const qint64 rss0 = rssKb(relay.proc.processId());
@@ -241,7 +171,7 @@ int idleWorker(quint16 port, int first, int count) {
       RawConn* c = loop.connect(port, monoNs);
       const QString user = QStringLiteral("idle%1").arg(first + opened);
       c->onOpen = [&loop, user](RawConn& conn) {
-        loop.send(&conn, QStringLiteral("auth"), authFrame(kApp, benchAccount(user)));
+        loop.send(&conn, QStringLiteral("auth"), authFrame(kBenchApp, benchAccount(user)));
       };
       c->onFrame = [&loop, &answered](RawConn& conn, const corvane::relay::Frame& f) {
         if (f.kind == QLatin1String("authOk")) loop.send(&conn, QStringLiteral("lobby"));
@@ -262,16 +192,12 @@ int idleWorker(quint16 port, int first, int count) {
 
 int main(int argc, char** argv) {
   // The relay process waits with epoll unless told otherwise (to compare with the stock loop).
-  if (argc > 1 && qstrcmp(argv[1], "--serve") == 0 && !qEnvironmentVariableIsSet("CORVANE_RELAY_STOCK_LOOP"))
-    corvane::relay::installEpollDispatcher();
+  prepareServe(argc, argv);
   QCoreApplication app(argc, argv);
   const QStringList a = app.arguments();
   const QString self = app.applicationFilePath();
-  auto opt = [&](const QString& name, int fallback) {
-    const int i = int(a.indexOf(name));
-    return i >= 0 && i + 1 < a.size() ? a[i + 1].toInt() : fallback;
-  };
-  if (a.value(1) == QLatin1String("--serve")) return serve(a.value(2).toInt());
+  auto opt = [&](const QString& name, int fallback) { return intOption(a, name, fallback); };
+  if (a.value(1) == QLatin1String("--serve")) return serveRelay(opt(QStringLiteral("--cpu"), -1));
   if (a.value(1) == QLatin1String("--worker"))
     return worker(quint16(a.value(2).toInt()), a.value(3).toInt(), a.value(4).toInt(), a.value(5).toLongLong(),
                   a.value(6).toInt(), a.value(7));

@@ -99,6 +99,7 @@ struct TableActor {
   bool joined = false;
   int seat = 0;
   qint64 nextSeq = 0;
+  QCborMap props;  // the room's custom properties, when it creates the room
   std::function<void(const TableEvent&)> onEvent;
   std::function<void()> onJoined;
   std::function<void(const QString& message)> onRefused;
@@ -125,6 +126,7 @@ struct TableActor {
                          b.insert(QStringLiteral("name"), room);
                          b.insert(QStringLiteral("actorName"), actorName);
                          if (creates) b.insert(QStringLiteral("max"), 4);
+                         if (creates && !props.isEmpty()) b.insert(QStringLiteral("props"), props);
                          socket->sendBinaryMessage(encodeFrame(creates ? QStringLiteral("create") : QStringLiteral("join"), b));
                        } else if (f->kind == QLatin1String("joined")) {
                          joined = true;

@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   args.addOption({"device", "device size in pixels", "WxH", "1080x1920"});
   args.addOption({"seconds", "how long to scroll", "N", "10"});
   args.addOption({"speed", "scroll speed, content units a second", "N", "4000"});
+  args.addOption({"shot", "save the window as it opened to this PNG", "FILE"});
   args.process(app);
   const QStringList wh = args.value("device").split('x');
   const QSize device(wh.value(0).toInt(), wh.value(1).toInt());
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
       app.exit(1);
       return;
     }
+    if (args.isSet("shot")) window.grabWindow().save(args.value("shot"));
     scrollPhase = true;
     clock.start();
     lastStep = 0;

@@ -1,6 +1,9 @@
 // Plays an offline table at its real speed in an offscreen window and reports the time
-// each frame takes from its animation step to the swap (animations, polish, sync, render) (split into frames during a deal and during
-// trick play) and the process's peak resident memory.
+// each frame takes from its animation step to the swap (animations, polish, sync, render),
+// split into frames during a deal and during trick play, the largest gap between two
+// swapped frames (a stall of the GUI thread, such as decoding an image, shows there even
+// when the frames around it are quick) and the process's peak resident memory. The window
+// redraws continuously, so every gap is one frame's interval.
 #include <sys/resource.h>
 
 #include <QCommandLineParser>
@@ -90,7 +93,8 @@ int main(int argc, char** argv) {
   });
 
   Series deal, play, all, gaps;
-  qint64 lastSwap = -1;
+  qint64 lastSwap = -1, largestAt = 0;
+  double largest = 0;
   QElapsedTimer frame;
   QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [&] { frame.start(); }, Qt::DirectConnection);
   QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
@@ -98,7 +102,13 @@ int main(int argc, char** argv) {
     const double ms = double(frame.nsecsElapsed()) / 1e6;
     const qint64 now = clock.elapsed();
     all.ms.push_back(ms);
-    if (lastSwap >= 0) gaps.ms.push_back(double(now - lastSwap));
+    if (lastSwap >= 0) {
+      gaps.ms.push_back(double(now - lastSwap));
+      if (double(now - lastSwap) > largest) {
+        largest = double(now - lastSwap);
+        largestAt = now;
+      }
+    }
     lastSwap = now;
     if (now - lastDeal < 500) deal.ms.push_back(ms);
     else if (now - lastTrick < 300) play.ms.push_back(ms);
@@ -138,7 +148,12 @@ int main(int argc, char** argv) {
   play.report("trick");
   all.report("all");
   gaps.report("gap");
-  std::printf("peak resident memory %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
+  std::vector<double> sorted = all.ms;
+  std::sort(sorted.begin(), sorted.end());
+  const double p99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, std::size_t(0.99 * double(sorted.size())))];
+  std::printf("largest gap between frames %.1f ms at %.1f s (target < 50), frame p99 %.2f ms (target < 16.7)\n",
+              largest, double(largestAt) / 1000.0, p99);
+  std::printf("peak resident memory %.1f MB (target < 150)\n", double(usage.ru_maxrss) / 1024.0);
   alertMessage::remove();
   corvane::SceneManager::instance().reset();
   return 0;

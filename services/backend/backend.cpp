@@ -803,7 +803,9 @@ Reply Backend::updateStatistics(const Player& p, const QJsonObject& body) {
     return errorReply(400, err::StatisticsNotOneGame, "StatisticsNotOneGame", why);
   const qint64 t = now();
   bool tooSoon = false;
+  QList<BoardMove> moves;
   const bool ok = store::inTransaction(store_, [&] {
+    moves.clear();
     const QVariant last = store_.scalar(QStringLiteral("SELECT posted FROM stat_posts WHERE backend_id = ?"), {p.backendId});
     if (last.isValid() && t >= last.toLongLong() && t - last.toLongLong() < options_.statsIntervalMs) {
       tooSoon = true;
@@ -835,27 +837,46 @@ Reply Backend::updateStatistics(const Player& p, const QJsonObject& body) {
                                      "version = excluded.version"),
                       {p.backendId, name, value, version}))
         return false;
+      if (stats::hasLeaderboard(name))
+        moves.append({had ? std::optional(boardKey(name, oldVersion)) : std::nullopt, old, boardKey(name, version), value});
     }
     return true;
   });
   if (tooSoon)
     return errorReply(429, err::StatisticsTooSoon, "StatisticsTooSoon",
                       QStringLiteral("a game's statistics came in already less than %1 s ago").arg(options_.statsIntervalMs / 1000));
-  boardsChanged();
-  if (!ok) return internalError();
+  if (!ok) {
+    boardsChanged();
+    return internalError();
+  }
+  boardsMoved(p.backendId, moves);
   return okReply({});
 }
 
 QJsonArray Backend::leaderboardRows(const QString& statistic, qint64 version, int offset, int count) {
   QJsonArray rows;
+  // A page further down starts at the board's row at `offset`, found in the sorted copy, and
+  // reads the index on from there: an OFFSET would step over every row before it.
+  QString from;
+  std::pair<qint64, QString> first;
+  if (offset > 0) {
+    const SortedBoard& b = sortedBoard(statistic, version);
+    if (size_t(offset) >= b.rows.size()) return rows;
+    first = b.rows[size_t(offset)];
+    from = QStringLiteral("AND (s.value, s.backend_id) <= (?, ?) ");
+  }
   QSqlQuery& q = store_.prepare(QStringLiteral(
       "SELECT s.backend_id, s.value, p.display_name, p.avatar_url, p.last_login FROM stats s "
-      "JOIN players p ON p.backend_id = s.backend_id WHERE s.name = ? AND s.version = ? "
-      "ORDER BY s.value DESC, s.backend_id DESC LIMIT ? OFFSET ?"));
-  q.bindValue(0, statistic);
-  q.bindValue(1, version);
-  q.bindValue(2, count);
-  q.bindValue(3, offset);
+      "JOIN players p ON p.backend_id = s.backend_id WHERE s.name = ? AND s.version = ? %1"
+      "ORDER BY s.value DESC, s.backend_id DESC LIMIT ?").arg(from));
+  int bind = 0;
+  q.bindValue(bind++, statistic);
+  q.bindValue(bind++, version);
+  if (offset > 0) {
+    q.bindValue(bind++, first.first);
+    q.bindValue(bind++, first.second);
+  }
+  q.bindValue(bind++, count);
   if (!store_.exec(q)) return rows;
   int position = offset;
   while (q.next()) {
@@ -891,8 +912,35 @@ Reply Backend::getLeaderboard(const Player&, const QJsonObject& body) {
   return reply;
 }
 
-qint64 Backend::rankOn(const QString& statistic, qint64 version, qint64 value, const QString& id) {
-  const QString key = statistic + QLatin1Char('|') + QString::number(version);
+QString Backend::boardKey(const QString& statistic, qint64 version) {
+  return statistic + QLatin1Char('|') + QString::number(version);
+}
+
+void Backend::boardsMoved(const QString& id, const QList<BoardMove>& moves) {
+  ++boardGeneration_;
+  boardReplies_.clear();
+  // The boards kept in memory follow the post: the player's row leaves its place and takes
+  // the new one, without reading the whole board again.
+  auto after = [](const std::pair<qint64, QString>& x, const std::pair<qint64, QString>& y) { return x > y; };
+  for (const BoardMove& m : moves) {
+    if (m.fromKey)
+      if (auto it = boards_.find(*m.fromKey); it != boards_.end()) {
+        auto& rows = it->rows;
+        const auto at = std::lower_bound(rows.begin(), rows.end(), std::make_pair(m.fromValue, id), after);
+        if (at != rows.end() && at->first == m.fromValue && at->second == id) rows.erase(at);
+        it->valueOf.remove(id);
+      }
+    if (auto it = boards_.find(m.toKey); it != boards_.end()) {
+      auto& rows = it->rows;
+      const auto pair = std::make_pair(m.toValue, id);
+      rows.insert(std::lower_bound(rows.begin(), rows.end(), pair, after), pair);
+      it->valueOf.insert(id, m.toValue);
+    }
+  }
+}
+
+const Backend::SortedBoard& Backend::sortedBoard(const QString& statistic, qint64 version) {
+  const QString key = boardKey(statistic, version);
   auto it = boards_.find(key);
   if (it == boards_.end()) {
     SortedBoard b;
@@ -902,18 +950,23 @@ qint64 Backend::rankOn(const QString& statistic, qint64 version, qint64 value, c
     if (store_.exec(q))
       while (q.next()) b.rows.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
     q.finish();
+    b.valueOf.reserve(qsizetype(b.rows.size()));
+    for (const auto& [v, id] : b.rows) b.valueOf.insert(id, v);
     std::sort(b.rows.begin(), b.rows.end(), [](const auto& x, const auto& y) { return x > y; });
     it = boards_.insert(key, std::move(b));
   }
-  const auto& rows = it->rows;
+  return *it;
+}
+
+qint64 Backend::rankOn(const QString& statistic, qint64 version, qint64 value, const QString& id) {
+  const auto& rows = sortedBoard(statistic, version).rows;
   const auto pos = std::lower_bound(rows.begin(), rows.end(), std::make_pair(value, id),
                                     [](const auto& x, const auto& y) { return x > y; });
   return qint64(pos - rows.begin());
 }
 
 qint64 Backend::boardSize(const QString& statistic, qint64 version) {
-  rankOn(statistic, version, 0, QString());
-  return qint64(boards_.value(statistic + QLatin1Char('|') + QString::number(version)).rows.size());
+  return qint64(sortedBoard(statistic, version).rows.size());
 }
 
 Reply Backend::getLeaderboardAroundPlayer(const Player& p, const QJsonObject& body) {
@@ -925,21 +978,10 @@ Reply Backend::getLeaderboardAroundPlayer(const Player& p, const QJsonObject& bo
   if (!stats::hasLeaderboard(name)) return invalidValue(QStringLiteral("no leaderboard %1").arg(name));
   if (target.isEmpty()) target = p.backendId;
   const qint64 version = currentVersionKey(name);
-  QSqlQuery& q = store_.prepare(QStringLiteral("SELECT value FROM stats WHERE backend_id = ? AND name = ? AND version = ?"));
-  q.bindValue(0, target);
-  q.bindValue(1, name);
-  q.bindValue(2, version);
-  qint64 rank = 0;
-  if (!store_.exec(q)) return internalError();
-  if (q.next()) {
-    const qint64 v = q.value(0).toLongLong();
-    q.finish();
-    rank = rankOn(name, version, v, target);
-  } else {
-    q.finish();
-    // Without a row the player stands after everyone on the board.
-    rank = boardSize(name, version);
-  }
+  const SortedBoard& board = sortedBoard(name, version);
+  const auto value = board.valueOf.constFind(target);
+  // Without a row the player stands after everyone on the board.
+  const qint64 rank = value == board.valueOf.constEnd() ? qint64(board.rows.size()) : rankOn(name, version, *value, target);
   const qint64 start = std::max<qint64>(0, rank - (max - 1) / 2);
   return okReply(QJsonObject{{"Leaderboard", leaderboardRows(name, version, int(start), int(max))},
                              {"Version", boardVersion(name)}});

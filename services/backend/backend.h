@@ -191,10 +191,28 @@ class Backend : public SessionAuthority {
   Player playerFromRow(const QSqlQuery& q, int first) const;
   Player playerFromValues(const QVariantList& row, int first) const;
   QJsonArray leaderboardRows(const QString& statistic, qint64 version, int offset, int count);
+  struct SortedBoard {
+    std::vector<std::pair<qint64, QString>> rows;  // value descending, then id descending
+    QHash<QString, qint64> valueOf;                // each player's value on the board
+  };
+  // The board's (value, id) pairs in board order, kept in memory until the next write.
+  const SortedBoard& sortedBoard(const QString& statistic, qint64 version);
   // 0-based place of (value, id) on a board, from a sorted copy of the board kept in memory.
   qint64 rankOn(const QString& statistic, qint64 version, qint64 value, const QString& id);
   qint64 boardSize(const QString& statistic, qint64 version);
-  // Boards change only through this process's writes; each such write calls this.
+  static QString boardKey(const QString& statistic, qint64 version);
+  // A player's row of one board moved by a post: from its old board and value (none when the
+  // player had no row) to its new board and value.
+  struct BoardMove {
+    std::optional<QString> fromKey;
+    qint64 fromValue = 0;
+    QString toKey;
+    qint64 toValue = 0;
+  };
+  // A post's moves, applied to the boards kept in memory; the kept replies go.
+  void boardsMoved(const QString& id, const QList<BoardMove>& moves);
+  // Boards change only through this process's writes; each such write calls this (or
+  // boardsMoved).
   void boardsChanged() {
     ++boardGeneration_;
     boards_.clear();
@@ -211,9 +229,6 @@ class Backend : public SessionAuthority {
   Options options_;
   text::Profanity profanity_;
   std::function<qint64()> now_;
-  struct SortedBoard {
-    std::vector<std::pair<qint64, QString>> rows;  // value descending, then id descending
-  };
   quint64 boardGeneration_ = 0;
   QHash<QString, SortedBoard> boards_;
   QHash<QString, Reply> boardReplies_;

@@ -27,15 +27,21 @@ Item {
             Column {
                 id: column
                 width: list.width
-                spacing: 14
-                Text { objectName: "gameLine"; text: "Game: Card Game"; color: "white"; font.pixelSize: 28; font.bold: true }
-                Text { objectName: "modeLine"; text: "Mode: " + (root.ctl.offline ? "Solo Play" : "Multiplayer"); color: "white"; font.pixelSize: 28; font.bold: true }
-                Text { objectName: "hostLine"; visible: !root.ctl.offline; text: root.ctl.hostLine; color: "white"; font.pixelSize: 28; font.bold: true }
+                spacing: 10
+                // The seven buttons share what the info lines leave, so the last one shows
+                // without scrolling on every screen.
+                readonly property int lines: root.ctl.offline ? 2 : 3
+                readonly property real pillHeight: Math.max(44, Math.min(60,
+                    Math.floor((list.height - lines * (34 + spacing) - 8 - 6 * spacing) / 7)))
+                Text { objectName: "gameLine"; height: 34; text: "Game: Card Game"; color: "white"; font.pixelSize: 28; font.bold: true }
+                Text { objectName: "modeLine"; height: 34; text: "Mode: " + (root.ctl.offline ? "Solo Play" : "Multiplayer"); color: "white"; font.pixelSize: 28; font.bold: true }
+                Text { objectName: "hostLine"; height: 34; visible: !root.ctl.offline; text: root.ctl.hostLine; color: "white"; font.pixelSize: 28; font.bold: true }
                 Repeater {
                     model: ["sound", "partnerSigns", "signsInfo", "rules", "conduct", "support", "last"]
                     delegate: Pill {
                         objectName: "menu_" + modelData
                         width: column.width
+                        height: column.pillHeight
                         label: {
                             switch (modelData) {
                             case "sound": return root.ctl.soundLabel

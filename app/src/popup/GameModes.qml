@@ -25,12 +25,18 @@ Item {
 
     Backdrop { ctl: root.ctl; dim: 0.5 }
 
+    // The home scene's banner takes the bottom 100 units; the panel (900 units where there is
+    // room) fits above it, the list giving way on shorter screens.
+    readonly property real bannerBand: 100
+    readonly property real room: root.height - bannerBand - 20
+    Binding { target: root.ctl; property: "panelRect"; value: Qt.rect(panel.x, panel.y, panel.width, panel.height) }
+
     Panel {
         id: panel
         width: 600
-        bodyHeight: 900 - barHeight
+        bodyHeight: Math.min(900, Math.max(500, root.room)) - barHeight
         x: root.width / 2 - width / 2
-        y: root.height / 2 - height / 2
+        y: Math.max(10, (root.height - root.bannerBand - height) / 2)
         title: "Game Center"
         onCloseClicked: root.ctl.closePressed()
 
@@ -38,7 +44,7 @@ Item {
             id: list
             objectName: "list"
             x: 10; y: 10
-            width: parent.width - 20; height: 690
+            width: parent.width - 20; height: panel.bodyHeight - 126
             clip: true
             model: root.ctl.rows
             boundsBehavior: Flickable.StopAtBounds
@@ -121,15 +127,22 @@ Item {
                     sourceSize: Qt.size(64, 72)
                     fillMode: Image.PreserveAspectFit
                 }
-                Pill {
+                // A flat join button: every part of a row is painted again on each frame of a
+                // scroll, and the kit's pill (shadow, gloss, raised label) costs a third more.
+                Rectangle {
                     objectName: "join"
                     x: parent.width - width - 14; y: 10
-                    width: 150; height: 56
-                    label: "Join"
-                    labelSize: 28
+                    width: 150; height: 56; radius: 22
                     enabled: row.available
                     opacity: row.available ? 1 : 0.1
-                    onClicked: root.ctl.joinPressed(row.index)
+                    color: joinArea.pressed ? "#88b70f" : "#a3e021"
+                    border.color: "white"; border.width: 2
+                    Text {
+                        anchors.centerIn: parent
+                        text: "Join"
+                        color: "white"; font.bold: true; font.pixelSize: 28
+                    }
+                    MouseArea { id: joinArea; anchors.fill: parent; onClicked: root.ctl.joinPressed(row.index) }
                 }
                 Text {
                     objectName: "players"
@@ -214,7 +227,7 @@ Item {
 
         Pill {
             objectName: "quickPlay"
-            x: 24; y: 722
+            x: 24; y: panel.bodyHeight - 94
             width: 264; height: 66
             label: "Quick Play"
             labelSize: 28
@@ -224,7 +237,7 @@ Item {
         }
         Pill {
             objectName: "createGame"
-            x: parent.width - width - 24; y: 722
+            x: parent.width - width - 24; y: panel.bodyHeight - 94
             width: 264; height: 66
             label: "Create Game"
             labelSize: 28

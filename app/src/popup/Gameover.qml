@@ -73,13 +73,15 @@ Item {
             Repeater {
                 model: root.ctl.rows
                 Rectangle {
+                    objectName: "playerRow" + index
                     width: 460; height: 80; radius: 12
                     color: modelData.blue ? Qt.rgba(0, 0.5, 1, 0.75) : Qt.rgba(1, 0, 0, 0.5)
                     Image {
                         id: av
+                        objectName: "rowAvatar"
                         x: 8; y: 4; width: 72; height: 72
-                        source: "qrc:/sprites/avatars.png"
-                        sourceClipRect: root.ctl.avatarRect(modelData.avatar)
+                        source: "image://sprite/avatars/" + modelData.avatar
+                        sourceSize: Qt.size(128, 128)
                         NumberAnimation on rotation { id: spin; running: false; from: -360; to: 0; duration: 500 }
                         property alias spin: spin
                     }
@@ -103,12 +105,16 @@ Item {
                 Text { width: 120; text: "Points"; font.bold: true; font.pixelSize: 28; color: "white"; horizontalAlignment: Text.AlignRight }
             }
             model: root.ctl.sheet
+            // Light rows carry dark text and dark rows white text: readable on every row.
             delegate: Rectangle {
+                objectName: "sheetRow" + index
                 width: 480; height: 60
-                color: index % 2 ? Qt.rgba(0, 0, 0, 0.25) : Qt.rgba(1, 1, 1, 0.85)
-                Text { x: 8; width: 232; anchors.verticalCenter: parent.verticalCenter; text: modelData.label; font.pixelSize: 28; color: Qt.rgba(0.3, 0.3, 0.3, 1) }
-                Text { x: 240; width: 120; anchors.verticalCenter: parent.verticalCenter; text: modelData.count; font.pixelSize: 28; color: Qt.rgba(0.3, 0.3, 0.3, 1); horizontalAlignment: Text.AlignHCenter }
-                Text { x: 360; width: 112; anchors.verticalCenter: parent.verticalCenter; text: modelData.points; font.pixelSize: 28; color: Qt.rgba(0.3, 0.3, 0.3, 1); horizontalAlignment: Text.AlignRight }
+                readonly property bool dark: index % 2 === 1
+                color: dark ? Qt.rgba(0, 0, 0, 0.25) : Qt.rgba(1, 1, 1, 0.85)
+                readonly property color ink: dark ? "white" : Qt.rgba(0.2, 0.2, 0.2, 1)
+                Text { x: 8; width: 232; anchors.verticalCenter: parent.verticalCenter; text: modelData.label; font.pixelSize: 28; color: parent.ink }
+                Text { x: 240; width: 120; anchors.verticalCenter: parent.verticalCenter; text: modelData.count; font.pixelSize: 28; color: parent.ink; horizontalAlignment: Text.AlignHCenter }
+                Text { x: 360; width: 112; anchors.verticalCenter: parent.verticalCenter; text: modelData.points; font.pixelSize: 28; color: parent.ink; horizontalAlignment: Text.AlignRight }
             }
         }
         Text { objectName: "pointsLine"; y: 650; width: parent.width; horizontalAlignment: Text.AlignHCenter

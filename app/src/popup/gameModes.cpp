@@ -29,10 +29,6 @@ GameCenterController* shown() {
   return c && c->isLive() ? c : nullptr;
 }
 
-// The panel's size in content units (GameModes.qml).
-constexpr qreal kPanelWidth = 600;
-constexpr qreal kPanelHeight = 900;
-
 QString playersText(int count, int max) { return QStringLiteral("Players: %1/%2").arg(count).arg(max); }
 }  // namespace
 
@@ -241,11 +237,13 @@ void GameCenterController::closePressed() {
   finish(Result{});
 }
 
-QRectF GameCenterController::tapOutsideArea() const {
-  const QQuickItem* item = instance();
-  if (!item) return {};
-  return popupKit::centredRect(QPointF(item->width() / 2, item->height() / 2), kPanelWidth, kPanelHeight);
+void GameCenterController::setPanelRect(const QRectF& r) {
+  if (r == panelRect_) return;
+  panelRect_ = r;
+  emit panelRectChanged();
 }
+
+QRectF GameCenterController::tapOutsideArea() const { return panelRect_; }
 
 void GameCenterController::tappedOutside() { finish(Result{}); }
 

@@ -103,9 +103,13 @@ class RoomRows : public QAbstractListModel {
 class GameCenterController : public popupKit::PopupController {
   Q_OBJECT
   Q_PROPERTY(gameModes::RoomRows* rows READ rows CONSTANT)
+  // Where the view laid the panel out (it fits the panel to the screen); the tap-outside test needs it.
+  Q_PROPERTY(QRectF panelRect READ panelRect WRITE setPanelRect NOTIFY panelRectChanged)
  public:
   explicit GameCenterController(OnDone onDone);
   RoomRows* rows() { return &rows_; }
+  QRectF panelRect() const { return panelRect_; }
+  void setPanelRect(const QRectF& r);
 
   Q_INVOKABLE void joinPressed(int index);
   Q_INVOKABLE void rulesPressed(int index);
@@ -121,6 +125,7 @@ class GameCenterController : public popupKit::PopupController {
  signals:
   // A row was appended: the view scrolls to the end unless the player holds the list.
   void rowAdded();
+  void panelRectChanged();
 
  protected:
   QRectF tapOutsideArea() const override;
@@ -130,6 +135,7 @@ class GameCenterController : public popupKit::PopupController {
   void finish(const Result& result);
   RoomRows rows_;
   OnDone onDone_;
+  QRectF panelRect_;
 };
 
 }  // namespace gameModes

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <QBuffer>
+
 #include "src/keys.h"
+#include "src/popup/kit/spriteImages.h"
 
 namespace instructions {
 namespace {
@@ -24,6 +27,24 @@ StatusBar& statusBar() {
 bool isPageName(const QString& page) {
   static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_-]+\\.html$"));
   return name.match(page).hasMatch();
+}
+
+// The web view cannot reach the app's sprite images: their frames go into the page itself.
+QString inlineSprites(QString html) {
+  static const QRegularExpression sprite(QStringLiteral("image://sprite/([A-Za-z]+)/(\\d+)"));
+  QString out;
+  qsizetype last = 0;
+  for (auto it = sprite.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    popupKit::sheetImage(m.captured(1), m.captured(2)).save(&buffer, "PNG");
+    out += html.mid(last, m.capturedStart() - last);
+    out += QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    last = m.capturedEnd();
+  }
+  return out + html.mid(last);
 }
 
 }  // namespace
@@ -53,6 +74,7 @@ ViewerController::ViewerController(QString page) { load(page); }
 void ViewerController::load(const QString& page) {
   page_ = page;
   html_ = pageText(page);
+  if (useWebView()) html_ = inlineSprites(html_);
   emit pageChanged();
 }
 

@@ -14,13 +14,16 @@
 #include "src/popup/alertMessage.h"
 #include "src/popup/gameMenu.h"
 #include "src/popup/gameover.h"
+#include "src/popup/instructions.h"
 #include "src/popup/kit/popupKit.h"
 #include "src/popup/message.h"
+#include "src/popup/profile/player.h"
 #include "src/qmlRegistry.h"
 #include "src/scenes/sceneManager.h"
 #include "src/scripts/card.h"
 #include "src/scripts/emote.h"
 #include "src/scripts/firework.h"
+#include "src/scripts/profanity.h"
 #include "src/scripts/roomSettings.h"
 #include "src/scripts/sfx.h"
 #include "src/scripts/terminal.h"
@@ -33,6 +36,7 @@ namespace {
 double gTimeScale = 1.0;
 std::optional<std::uint64_t> gSeed;
 TableScene::Exit gExit;
+RoomClient* gClient = nullptr;
 
 constexpr int kAvatarCount = 180;
 
@@ -146,9 +150,10 @@ IScheduler::TimerId ScaledScheduler::start(int ms, std::function<void()> fn) {
 
 // ---------------------------------------------------------------------------------------
 
-TableScene::TableScene(QObject* parent) : QObject(parent) {}
+TableScene::TableScene(QObject* parent) : QObject(parent), client_(gClient) {}
 
 TableScene::~TableScene() {
+  closeProfile();
   gameover::remove();
   gameMenu::remove();
   closeGame();
@@ -157,6 +162,7 @@ TableScene::~TableScene() {
 void TableScene::setTimeScale(double factor) { gTimeScale = factor > 0 ? factor : 1.0; }
 void TableScene::setSeed(std::optional<std::uint64_t> seed) { gSeed = seed; }
 void TableScene::setExit(Exit exit) { gExit = std::move(exit); }
+void TableScene::setRoomClient(RoomClient* client) { gClient = client; }
 double TableScene::timeScale() const { return gTimeScale; }
 
 bool TableScene::start(const QVariant& params) {
@@ -230,6 +236,17 @@ void TableScene::answerDealer(bool givePoint) {
   touch();
 }
 
+int TableScene::cardSlot(int card) const {
+  const auto it = slotOf_.find(card);
+  return it == slotOf_.end() ? -1 : it->second;
+}
+
+int TableScene::cardAt(int slot) const {
+  for (const auto& [card, at] : slotOf_)
+    if (at == slot) return card;
+  return 0;
+}
+
 void TableScene::pickSign(int signId) {
   if (!game_ || !pickerOpen_) return;
   if (signId < 1 || signId > 23 || signId == 12) return;
@@ -237,13 +254,18 @@ void TableScene::pickSign(int signId) {
   if (card <= 0) return;
   sfx::play(QStringLiteral("button"));
   // Online the sign goes to the room and this device shows no bubble for it.
-  if (online_ && enc_) enc_->partnerSign(signId);
+  if (!offline() && enc_) enc_->partnerSign(signId);
   else if (signId != 11) sign(game_->localNum(), signId);
   game_->localSignPick(card);
 }
 
+void TableScene::pickLabelTapped() {
+  if (!pickLabel() || !view_) return;
+  instructions::show(view_, QStringLiteral("partnerSigns.html"));
+}
+
 void TableScene::chatTapped() {
-  if (!online_) return;  // offline the button is dimmed and does nothing
+  if (offline() || buttonsOff()) return;  // dimmed: does nothing
   sfx::play(QStringLiteral("button"));
   if (!game_ || !client()->isInRoom()) return;
   message::show(view_, teamChat_, [this](const QString& text, bool team) { sendChat(text, team); });
@@ -258,8 +280,31 @@ void TableScene::sendChat(const QString& text, bool teamChat) {
 void TableScene::emoteTapped(int emoteId) {
   if (!game_) return;
   // Online the relay brings the emote back to this device as well.
-  if (online_ && enc_) enc_->emote(validEmote(emoteId));
+  if (!offline() && enc_) enc_->emote(validEmote(emoteId));
   else emit emoteShown(1, validEmote(emoteId));
+}
+
+bool TableScene::badgeTapped(int pos) {
+  if (!game_ || game_->seatCount() < 4) return true;
+  for (int s = 1; s <= 4; ++s) {
+    const SeatPlayer& sp = game_->seat(s);
+    if (sp.offset_num != pos) continue;
+    if (!player::seatOpensProfile(sp.id, sp.comp, saveTable::loadTable(stored::kBkId).toString())) return true;
+    openProfile(sp.id);
+    return false;
+  }
+  return true;
+}
+
+void TableScene::openProfile(const QString& playerId) {
+  player::show(nullptr, playerId, false, {});
+  profile_ = player::group();
+}
+
+void TableScene::closeProfile() {
+  // Only the table's own: a profile some other screen opened since is not the table's to close.
+  if (profile_ && player::group() == profile_) player::remove();
+  profile_.clear();
 }
 
 QVariantList TableScene::emoteSet() const {
@@ -269,25 +314,31 @@ QVariantList TableScene::emoteSet() const {
 }
 
 void TableScene::openMenu() {
-  if (!game_ || over_) return;
+  if (!game_ || buttonsOff()) return;
   sfx::play(QStringLiteral("button"));
-  if (!online_) game_->pause(true);
+  const bool solo = offline();
+  if (solo) game_->pause(true);
   gameMenu::MatchInfo info;
-  info.offline = !online_;
-  if (online_) {
+  info.offline = solo;
+  if (!solo) {
     info.hostNr = hostNr_;
     for (int s = 1; s <= game_->seatCount(); ++s) info.seats.push_back({game_->seat(s).actorNr, game_->seat(s).name});
   }
-  info.partnerSigns = [this](bool on) {
-    // The engine reads the setting when a pick is due; closeSignPicker covers the open one.
-    Q_UNUSED(on);
+  QPointer<TableScene> self(this);
+  info.partnerSigns = [self](bool on) {
+    if (self && self->game_) self->game_->setPartnerSigns(on);
   };
   gameMenu::show(view_, [this](std::optional<bool> confirmed, bool) {
     if (!game_) return;
     game_->pause(false);
     if (!confirmed.value_or(false)) return;
-    if (online_) onlineExit({});
-    else leaveTable();
+    if (online_ && !offline()) {
+      onlineExit({});
+      return;
+    }
+    // A table that went on offline has no room any more; it leaves like a solo table.
+    if (online_) lobby_.remove();
+    leaveTable();
   }, info);
 }
 
@@ -301,12 +352,6 @@ void TableScene::leaveTable() {
 
 void TableScene::buttonSound() { sfx::play(QStringLiteral("button")); }
 
-QRectF TableScene::frameRect(const QString& sheet, int frame) const {
-  QRectF r = popupKit::sheetFrame(sheet, frame);
-  if (r.isNull()) r = popupKit::sheetFrame(sheet, 1);
-  return r;
-}
-
 void TableScene::closeGame() {
   if (game_) game_->leave();
   game_.reset();
@@ -315,6 +360,7 @@ void TableScene::closeGame() {
 }
 
 void TableScene::exitToLauncher(const QVariant& given) {
+  closeProfile();
   const QVariant rec = given.isValid() ? given : QVariant(QVariantMap{{QStringLiteral("reconnect"), false}});
   if (gExit) {
     gExit(rec);
@@ -344,6 +390,12 @@ QVariantList TableScene::handSlots() const {
 QVariantList TableScene::trick() const {
   QVariantList out;
   for (int p = 1; p <= 4; ++p) out << trick_[std::size_t(p)];
+  return out;
+}
+
+QVariantList TableScene::trickFlights() const {
+  QVariantList out;
+  for (int p = 1; p <= 4; ++p) out << trickFly_[std::size_t(p)];
   return out;
 }
 
@@ -396,20 +448,21 @@ QVariantList TableScene::signList() const {
   return out;
 }
 
-void TableScene::sortHand() {
+void TableScene::sortHand(CardId leaving) {
   if (!game_) return;
   const Hand& hand = game_->seat(game_->localNum()).hand;
   slotOf_.clear();
   int slot = 0;
   for (Suit s : card::kSortOrder)
     for (CardId c : hand)
-      if (deck::suitOf(c) == s) slotOf_[c] = slot++;
+      if (c != leaving && deck::suitOf(c) == s) slotOf_[c] = slot++;
+  handTouched();
 }
 
 // ------------------------------------------------------------------ ITableView
 
 void TableScene::log(const QString& text, int colour) {
-  log_ << QVariantMap{{QStringLiteral("text"), text}, {QStringLiteral("color"), terminal::lineColour(colour)}};
+  log_.append(text, colour);
   emit logChanged();
 }
 
@@ -423,6 +476,8 @@ void TableScene::roundStarted(int) {
   handActive_ = false;
   trick_.fill(0);
   sweepPos_ = 0;
+  kicksFanned_ = true;  // the round's kicks land fanned until play begins
+  handTouched();
   touch();
 }
 
@@ -435,6 +490,9 @@ void TableScene::dealt(int seat, const std::vector<CardId>& cards, bool faceUp) 
       slotOf_[c] = slot;
       if (faceUp) faceUp_.insert(c);
     }
+    // The extra cards of an allowed beg join a hand already turned up and laid out.
+    if (game_->seat(seat).hand.size() > 6) sortHand();
+    handTouched();
   }
   emit cardsDealt(pos, dealerPos(), int(cards.size()));
   touch();
@@ -446,11 +504,54 @@ void TableScene::kicked(CardId, int, int, const ScorePair&) {
 }
 
 void TableScene::begDecided(int, bool) { touch(); }
-void TableScene::squashed() { touch(); }
+
+void TableScene::squashed() {
+  slotOf_.clear();
+  faceUp_.clear();
+  handTouched();
+  touch();
+}
+
+void TableScene::stackTrump() {
+  kicksFanned_ = false;
+  touch();
+}
 
 void TableScene::revealHand() {
   if (!game_) return;
   for (CardId c : game_->seat(game_->localNum()).hand) faceUp_.insert(c);
+  sortHand();
+  touch();
+}
+
+void TableScene::turnStarted(int) {
+  // Play has begun: the hand shows its faces and is laid out again.
+  revealHand();
+}
+
+void TableScene::synced() {
+  if (!game_ || game_->seatCount() < 4) return;
+  const int local = game_->localNum();
+  trick_.fill(0);
+  trickFly_.fill(false);
+  sweepPos_ = 0;
+  for (const auto& t : game_->tableCards()) {
+    const int pos = game_->offsetPos(t.seat);
+    if (pos >= 1 && pos <= 4) trick_[std::size_t(pos)] = t.card;
+  }
+  // Cards this view has not drawn yet (a returning device) show their faces unless the
+  // beg is still open and the deal keeps them hidden.
+  const Hand& hand = game_->seat(local).hand;
+  const int dealer = game_->dealer();
+  const MatchState st = game_->state();
+  const bool begOpen = st == MatchState::Started || st == MatchState::Dealt || st == MatchState::BegPending ||
+                       st == MatchState::BegTaken;
+  const bool shown = !begOpen || hand.size() > 6 || local == dealer || local == nextP(dealer);
+  std::set<CardId> held(hand.begin(), hand.end());
+  for (auto it = faceUp_.begin(); it != faceUp_.end();) it = held.count(*it) ? std::next(it) : faceUp_.erase(it);
+  for (CardId c : hand)
+    if (!slotOf_.count(c) && shown) faceUp_.insert(c);
+  if (!handActive_) playable_.clear();
   sortHand();
   touch();
 }
@@ -482,7 +583,15 @@ void TableScene::cardPlayed(int seat, CardId card, int) {
     sweepPos_ = 0;
   }
   sfx::play(QStringLiteral("draw"));
-  trick_[std::size_t(game_->offsetPos(seat))] = card;
+  const int pos = game_->offsetPos(seat);
+  trick_[std::size_t(pos)] = card;
+  trickFly_[std::size_t(pos)] = seat != game_->localNum();
+  // The card leaves the hand: the others close up at once.
+  if (seat == game_->localNum()) {
+    faceUp_.erase(card);
+    playable_.erase(card);
+    sortHand(card);
+  }
   touch();
 }
 
@@ -492,6 +601,7 @@ void TableScene::clearTable(int winner, int sweepMs) {
   if (!game_) return;
   sfx::play(QStringLiteral("draw"));
   sweepPos_ = game_->offsetPos(winner);
+  emit trickSwept(sweepPos_);
   QTimer::singleShot(int(sweepMs / gTimeScale), this, [this] {
     if (!sweepPos_) return;
     trick_.fill(0);
@@ -506,6 +616,7 @@ void TableScene::award(AwardKind, int, int, int, const ScorePair&) { touch(); }
 void TableScene::endRound(int) {
   trick_.fill(0);
   sweepPos_ = 0;
+  kicksFanned_ = false;
   touch();
 }
 
@@ -523,6 +634,7 @@ void TableScene::deactivateHand() {
 
 void TableScene::openDialog(Dialog d, int beggerSeat) {
   gameMenu::remove();
+  closeProfile();
   emit decisionAsked();
   dialog_ = d == Dialog::Beg ? 1 : 2;
   QPointer<TableScene> self(this);
@@ -552,19 +664,33 @@ void TableScene::closeDialog() {
 
 void TableScene::openSignPicker(const PartnerSignList& list) {
   signs_ = list;
-  if (saveTable::loadTable(stored::kPartnerSign).isValid()) {
-    // Signs switched off during the match: the partner plays its own card.
-    QTimer::singleShot(0, this, [this] {
-      if (game_) game_->localSignPick(0);
-    });
-    return;
-  }
   pickerOpen_ = true;
+  emit decisionAsked();
   touch();
 }
 
 void TableScene::closeSignPicker() {
   pickerOpen_ = false;
+  touch();
+}
+
+void TableScene::signPickerTick(int tick) {
+  if (pickLabel()) emit pickTick(tick);
+}
+
+void TableScene::warning(const QString& text) {
+  // The box takes the place of an open beg or answer box.
+  dialog_ = 0;
+  closeProfile();
+  alertMessage::remove();
+  sfx::play(QStringLiteral("error"));
+  alertMessage::show(view_, QStringLiteral("Warning"), text, QStringLiteral("Okay"), std::nullopt, {});
+  touch();
+}
+
+void TableScene::matchOver(int, const ScorePair&) {
+  ended_ = true;
+  handActive_ = false;
   touch();
 }
 
@@ -624,6 +750,7 @@ void TableScene::onlineStart(const GameSceneParams& p) {
   roster_ = loadRoster();
   backFrame_ = deckSprite(saveTable::loadTable(stored::kDeck));
   lobby_.ownId = saveTable::loadTable(stored::kBkId).toString();
+  lobby_.openProfile = [this](const QString& id) { openProfile(id); };
   lobby_.close = [this] { onlineExit(QVariant()); };
   lobby_.sendMoveSeat = [this](int pos) {
     if (enc_ && host_) enc_->moveSeat(pos);
@@ -737,6 +864,10 @@ void TableScene::roomJoined(bool created) {
     if (rejoin_) {
       controlsShown_ = true;
       dec_.setAwaitingRejoin(true);
+      game_->rejoinGame();
+    } else {
+      // The waiting room opened before the room was known: its rule lines come from the room.
+      lobby_.showRules(room.customProperties);
     }
     touch();
     return;
@@ -871,6 +1002,11 @@ void TableScene::actorInactive(int actorNr, const QString& id) {
 
 void TableScene::roomEvent(int code, const QVariantMap& content, int sender) {
   if (!game_) return;
+  if (code == evChatMessage) {
+    // A line from a blocked player, or one with a bad word, is not shown on this device.
+    dec_.setBlockList(AppState::instance().blockList());
+    if (!profanity::check(content.value(QStringLiteral("msg")).toString())) return;
+  }
   dec_.onEvent(code, content, sender);
   touch();
 }
@@ -980,6 +1116,7 @@ void TableScene::onlineExit(const QVariant& rec) {
 
 void TableScene::alert(const QString& title, const QString& text, QStringList buttons,
                        std::function<void(const QString&)> onButton) {
+  closeProfile();
   alertTitle_ = title;
   alertText_ = text;
   alertCb_ = std::move(onButton);
@@ -988,6 +1125,8 @@ void TableScene::alert(const QString& title, const QString& text, QStringList bu
                        [self = QPointer<TableScene>(this)](std::optional<QString> label) {
                          if (self) self->alertButton(label.value_or(QString()));
                        });
+    // Above the scene's own panels: a refused join is told while the waiting room still shows.
+    if (QQuickItem* box = alertMessage::group()) box->setZ(100);
   }
   touch();
 }

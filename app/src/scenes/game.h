@@ -16,6 +16,7 @@
 #include "src/scripts/match/GameClass.h"
 #include "src/scripts/match/tableProtocol.h"
 #include "src/scripts/lobby.h"
+#include "src/scripts/terminal.h"
 #include <QTimer>
 
 namespace corvane {
@@ -82,18 +83,25 @@ class TableScene : public QObject, public ITableView {
   Q_PROPERTY(bool started READ started NOTIFY changed)
   Q_PROPERTY(bool offline READ offline NOTIFY changed)
   Q_PROPERTY(QVariantList slots READ handSlots NOTIFY changed)
+  Q_PROPERTY(int handRev READ handRev NOTIFY handChanged)
   Q_PROPERTY(bool handActive READ handActive NOTIFY changed)
   Q_PROPERTY(QVariantList trick READ trick NOTIFY changed)
+  Q_PROPERTY(QVariantList trickFlights READ trickFlights NOTIFY changed)
   Q_PROPERTY(int sweepPos READ sweepPos NOTIFY changed)
   Q_PROPERTY(QVariantList kicks READ kicks NOTIFY changed)
+  Q_PROPERTY(int kickCount READ kickCount NOTIFY changed)
+  Q_PROPERTY(bool kicksFanned READ kicksFanned NOTIFY changed)
   Q_PROPERTY(QVariantList badges READ badges NOTIFY changed)
   Q_PROPERTY(int dealerPos READ dealerPos NOTIFY changed)
   Q_PROPERTY(QVariantList score READ scoreList NOTIFY changed)
   Q_PROPERTY(QVariantList gamePoints READ gamePointsList NOTIFY changed)
   Q_PROPERTY(QVariantList log READ logLines NOTIFY logChanged)
+  Q_PROPERTY(QObject* logModel READ logModel CONSTANT)
   Q_PROPERTY(int dialog READ dialog NOTIFY changed)
   Q_PROPERTY(QVariantList signList READ signList NOTIFY changed)
   Q_PROPERTY(bool pickerOpen READ pickerOpen NOTIFY changed)
+  Q_PROPERTY(bool pickLabel READ pickLabel NOTIFY changed)
+  Q_PROPERTY(bool buttonsOff READ buttonsOff NOTIFY changed)
   Q_PROPERTY(int backFrame READ backFrame NOTIFY changed)
   Q_PROPERTY(double timeScale READ timeScale CONSTANT)
   Q_PROPERTY(int rounds READ rounds NOTIFY changed)
@@ -113,6 +121,8 @@ class TableScene : public QObject, public ITableView {
   // Where the scene goes when it leaves (tests see the record instead of a scene change).
   using Exit = std::function<void(const QVariant& launcherParams)>;
   static void setExit(Exit exit);
+  // The room client the next scenes take (tests with several devices); none: the app's own.
+  static void setRoomClient(RoomClient* client);
 
   // Builds the table from the GameSceneParams; false when the record asks for an online
   // table (that comes with the online paths), which goes back to the launcher.
@@ -130,10 +140,20 @@ class TableScene : public QObject, public ITableView {
 
   // Touches.
   Q_INVOKABLE bool tapCard(int card);
+  // The local hand by card id: its slot 0..11 (-1 when not held), face and whether it is lit.
+  Q_INVOKABLE int cardSlot(int card) const;
+  Q_INVOKABLE int cardAt(int slot) const;  // 0 for an empty slot
+  Q_INVOKABLE bool cardFaceUp(int card) const { return faceUp_.count(card) > 0; }
+  Q_INVOKABLE bool cardLit(int card) const { return handActive_ && playable_.count(card) > 0; }
+  // The "pick a sign" label: opens the partner-signs page.
+  Q_INVOKABLE void pickLabelTapped();
   Q_INVOKABLE void answerBeg(bool beg);
   Q_INVOKABLE void answerDealer(bool givePoint);
   Q_INVOKABLE void pickSign(int signId);
   Q_INVOKABLE void emoteTapped(int emoteId);
+  // A tap on the avatar of the badge at screen position `pos`: another signed-in human's
+  // opens that player's profile above the screen; true when the avatar spins instead.
+  Q_INVOKABLE bool badgeTapped(int pos);
   // The chat button: online, in a room, opens the "Send Message" panel.
   Q_INVOKABLE void chatTapped();
   // What the panel hands back: the audience is kept and the line goes to every device.
@@ -143,11 +163,10 @@ class TableScene : public QObject, public ITableView {
   Q_INVOKABLE void openMenu();
   Q_INVOKABLE void leaveTable();
   Q_INVOKABLE void buttonSound();
-  // The frame rectangle of a sprite sheet ("sprites/cardSheet"); frame 1 for a bad number.
-  Q_INVOKABLE QRectF frameRect(const QString& sheet, int frame) const;
 
   bool started() const { return game_ != nullptr; }
-  bool offline() const { return !online_; }
+  // Offline from the start, or since the host left (the match went on on this device).
+  bool offline() const { return !online_ || (game_ && game_->config().offline); }
   bool startVisible() const { return startVisible_; }
   bool controlsShown() const { return controlsShown_; }
   Lobby* lobby() { return &lobby_; }
@@ -155,18 +174,26 @@ class TableScene : public QObject, public ITableView {
   const std::vector<LobbySeat>& seatList() const { return seatList_; }
   const QString& roomName() const { return roomName_; }
   QVariantList handSlots() const;
+  int handRev() const { return handRev_; }
   bool handActive() const { return handActive_; }
   QVariantList trick() const;
+  QVariantList trickFlights() const;
   int sweepPos() const { return sweepPos_; }
   QVariantList kicks() const;
+  int kickCount() const { return game_ ? int(game_->trump().size()) : 0; }
+  bool kicksFanned() const { return kicksFanned_; }
   QVariantList badges() const;
   int dealerPos() const;
   QVariantList scoreList() const;
   QVariantList gamePointsList() const;
-  QVariantList logLines() const { return log_; }
+  QVariantList logLines() const { return log_.lines(); }
+  QObject* logModel() { return &log_; }
   int dialog() const { return dialog_; }
   QVariantList signList() const;
   bool pickerOpen() const { return pickerOpen_; }
+  bool pickLabel() const { return pickerOpen_ && offline(); }
+  // At the match's end the emote, menu and chat buttons are off.
+  bool buttonsOff() const { return ended_ || over_; }
   int backFrame() const { return backFrame_; }
   double timeScale() const;
   int rounds() const { return rounds_; }
@@ -184,7 +211,9 @@ class TableScene : public QObject, public ITableView {
   void kicked(CardId card, int team, int points, const ScorePair& score) override;
   void begDecided(int seat, bool beg) override;
   void squashed() override;
+  void stackTrump() override;
   void revealHand() override;
+  void turnStarted(int seat) override;
   void lightBadge(int seat) override;
   void badgesOut() override;
   void countdown(int seat, int ms) override;
@@ -194,16 +223,20 @@ class TableScene : public QObject, public ITableView {
   void clearTable(int winner, int sweepMs) override;
   void award(AwardKind kind, int team, int seat, int points, const ScorePair& score) override;
   void endRound(int nextDealer) override;
+  void synced() override;
   void activateHand(const Hand& playable) override;
   void deactivateHand() override;
   void openDialog(Dialog d, int beggerSeat) override;
   void closeDialog() override;
   void openSignPicker(const PartnerSignList& list) override;
   void closeSignPicker() override;
+  void signPickerTick(int tick) override;
+  void warning(const QString& text) override;
   void emote(int seat, int emoteId) override;
   void sign(int seat, int signId) override;
   void fireworks(int seat) override;
   void sound(const char* name) override;
+  void matchOver(int winnerTeam, const ScorePair& score) override;
   void showResult(bool win, const ScorePair& localFirst) override;
 
  signals:
@@ -212,14 +245,29 @@ class TableScene : public QObject, public ITableView {
   void emoteShown(int pos, int emoteId);
   void signShown(int pos, int signId);
   void cardsDealt(int toPos, int fromPos, int count);
+  void handChanged();
+  // The trick flies toward the winner's screen position.
+  void trickSwept(int pos);
+  // A tick of the sign picker: 1 the label rises into view, later ticks pulse it.
+  void pickTick(int tick);
   // A decision of the local player is asked for: the emote bar closes and the hand shows.
   void decisionAsked();
 
  private:
   void touch() { emit changed(); }
-  void sortHand();
+  void handTouched() {
+    ++handRev_;
+    emit handChanged();
+  }
+  // Lays the local hand out by suit; `leaving` is a card that is leaving the hand.
+  void sortHand(CardId leaving = 0);
   void closeGame();
   void exitToLauncher(const QVariant& rec = {});
+  // A profile opened from a badge or the waiting room lies above the whole screen. The
+  // table's own boxes take its place (the app has one message box, and a message of the
+  // profile would silently drop a beg box), and it goes when the table is left.
+  void openProfile(const QString& playerId);
+  void closeProfile();
 
   // Online table.
   void onlineStart(const GameSceneParams& p);
@@ -246,16 +294,21 @@ class TableScene : public QObject, public ITableView {
   std::unique_ptr<ScaledScheduler> scaled_;
   std::unique_ptr<GameClass> game_;
   QPointer<QQuickItem> view_;
+  QPointer<QQuickItem> profile_;
   bool guest_ = false;
   std::map<CardId, int> slotOf_;
   std::set<CardId> faceUp_;
   std::set<CardId> playable_;
   bool handActive_ = false;
   std::array<CardId, 5> trick_{};
+  std::array<bool, 5> trickFly_{};
+  bool kicksFanned_ = false;
+  int handRev_ = 0;
+  bool ended_ = false;
   int sweepPos_ = 0;
   std::array<bool, 5> lit_{};
   std::array<int, 5> countdownMs_{};
-  QVariantList log_;
+  terminal::LogModel log_;
   int dialog_ = 0;
   PartnerSignList signs_;
   bool pickerOpen_ = false;

@@ -47,8 +47,8 @@ Item {
                     Image {
                         x: 10; y: 5; width: 70; height: 70
                         opacity: modelData.avatarOpacity
-                        source: "qrc:/sprites/avatars.png"
-                        sourceClipRect: root.table ? root.table.frameRect("sprites/avatars", modelData.avatar) : Qt.rect(0, 0, 0, 0)
+                        source: "image://sprite/avatars/" + modelData.avatar
+                        sourceSize: Qt.size(128, 128)
                     }
                     Text { x: 95; y: 10; text: modelData.name; font.pixelSize: 26; color: "white" }
                     Text { x: 95; y: 45; text: modelData.team; font.pixelSize: 20; color: "white" }

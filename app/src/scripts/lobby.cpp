@@ -2,6 +2,7 @@
 
 #include <QtQml>
 
+#include "src/popup/profile/player.h"
 #include "src/qmlRegistry.h"
 #include "src/scripts/helper.h"
 #include "src/scripts/sfx.h"
@@ -18,6 +19,11 @@ void Lobby::show(int maxPlayers, const QVariantMap& props) {
   status_ = QStringLiteral("Waiting on Players: 1/4");
   rows_ = {};
   for (int s = 1; s <= 4; ++s) rows_[std::size_t(s)].team = (s % 2) ? 1 : 2;
+  showRules(props);
+  emit changed();
+}
+
+void Lobby::showRules(const QVariantMap& props) {
   rules_ = {QStringLiteral("Kick to Win: Off"), QStringLiteral("Game Points Value: 1"),
             QStringLiteral("Minimum Score to Play: 0"), QStringLiteral("Auto Play Timer: On")};
   if (!props.isEmpty()) {
@@ -29,8 +35,10 @@ void Lobby::show(int maxPlayers, const QVariantMap& props) {
     if (props.contains(QStringLiteral("minScore")))
       rules_[2] = QStringLiteral("Minimum Score to Play: ") + comma_value(props.value(QStringLiteral("minScore")));
     const QVariant timer = props.value(QStringLiteral("autoTimerOn"));
-    if (!timer.isValid() || (timer.typeId() == QMetaType::Bool && !timer.toBool()))
-      rules_[3] = QStringLiteral("Auto Play Timer: Off");
+    // 1 to 3 are the timed rooms; "No Limit" (4) and anything else play without a timer.
+    const int n = timer.toInt();
+    const bool timed = timer.typeId() != QMetaType::Bool && n >= 1 && n <= 3;
+    if (!timed) rules_[3] = QStringLiteral("Auto Play Timer: Off");
   } else {
     rules_[3] = QStringLiteral("Auto Play Timer: Off");
   }
@@ -171,7 +179,7 @@ void Lobby::cancelButton() {
 void Lobby::rowTapped(int seat) {
   if (!shown_ || seat < 1 || seat > 4) return;
   const QString id = rows_[std::size_t(seat)].id;
-  if (id.isEmpty() || id == ownId) return;
+  if (!player::seatOpensProfile(id, false, ownId)) return;
   if (openProfile) openProfile(id);
 }
 

@@ -45,9 +45,11 @@ class Lobby : public QObject {
   std::function<void(int movingPlayerPos)> sendMoveSeat;
   // Opens someone else's profile (a tap on a row); unset: nothing.
   std::function<void(const QString& id)> openProfile;
-  QString ownId;  // the stored backend id
+  QString ownId;  // the stored backend id; none: a guest, whose rows open nothing
 
   void show(int maxPlayers = 0, const QVariantMap& customGameProperties = {});
+  // The rule lines from a room's custom properties (the joined room's on a joining device).
+  void showRules(const QVariantMap& customGameProperties);
   void update(const std::vector<LobbySeat>& seats, int maxPlayers, bool kickToWin, bool autoTimerOn,
               const QVariant& minScore, bool host, const QString& userId, const QVariant& gamePointsValue);
   void stopChanges();

@@ -1,7 +1,9 @@
 // Four devices in one process, each a table scene with its own room client signed in to its
 // own account, play online tables through the relay of a running corvane-services.
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "config.h"
 #include "quickHarness.h"
 #include "realtime-app-info.h"
 #include "servicesProcess.h"
@@ -9,7 +11,11 @@
 #include "src/keys.h"
 #include "src/popup/gameover.h"
 #include "src/scenes/game.h"
+#include "src/appState.h"
+#include "src/popup/alertMessage.h"
+#include "src/popup/gameMenu.h"
 #include "src/scripts/client.h"
+#include "startup.h"
 
 using corvane::MatchState;
 using corvane::RoomClient;
@@ -23,6 +29,9 @@ struct Device {
   std::unique_ptr<TableScene> scene;
   QString id;
   QVariantList exits;
+  // A device that shows its table: the scene lives in the window's Game.qml.
+  std::unique_ptr<corvane::testing::QuickHarness> screen;
+  TableScene* shown = nullptr;
 };
 
 class OnlineTable : public BackendClientTest {
@@ -37,7 +46,11 @@ class OnlineTable : public BackendClientTest {
   }
   void TearDown() override {
     gameover::remove();
+    gameMenu::remove();
+    alertMessage::remove();
+    TableScene::setRoomClient(nullptr);
     for (auto& d : devices) {
+      d->screen.reset();
       d->scene.reset();
       d->client->resetListners();
       d->client->onActorInactive = {};
@@ -73,15 +86,30 @@ class OnlineTable : public BackendClientTest {
     return inLobby;
   }
 
+  // Opens the device's table on a screen: Game.qml with the record, on the device's client.
+  static TableScene* onScreen(Device& d, const QVariantMap& params) {
+    corvane::Startup::fillAppState(config::contentArea(640, 960));
+    d.scene.reset();
+    d.screen = std::make_unique<corvane::testing::QuickHarness>();
+    TableScene::setRoomClient(d.client.get());
+    QQuickItem* item = d.screen->load(QStringLiteral("qrc:/src/scenes/Game.qml"), {{"params", params}});
+    TableScene::setRoomClient(nullptr);
+    EXPECT_NE(item, nullptr) << d.screen->lastError().toStdString();
+    d.shown = item ? qobject_cast<TableScene*>(item->property("controller").value<QObject*>()) : nullptr;
+    return d.shown;
+  }
+
   // The device goes away as the app leaves a table: its scene hears nothing of it.
   static void leave(Device& d) {
     d.client->resetListners();
     d.client->onActorInactive = {};
     d.client->disconnect();
     d.scene.reset();
+    d.screen.reset();
+    d.shown = nullptr;
   }
 
-  static QVariantMap createRecord(int humans) {
+  static QVariantMap createRecord(int humans, int timer = 4) {
     return {{"offline", false},
             {"game", "Corvane"},
             {"createGame", true},
@@ -90,7 +118,7 @@ class OnlineTable : public BackendClientTest {
              QVariantMap{{"rules", QVariantMap{{"Kick To Win", "Off"}, {"Game Points", 1}}},
                          {"playerCount", humans},
                          {"minScore", 0},
-                         {"autoTimerOn", 4}}}};
+                         {"autoTimerOn", timer}}}};
   }
   static QVariantMap joinRecord(const QString& name) {
     return {{"searchGame", true}, {"name", name}, {"rejoin", false}};
@@ -437,6 +465,21 @@ TEST_F(OnlineTable, ChatLinesReachTheRoomTeamLinesOnlyTheTeamAndSignsShowNoBubbl
   EXPECT_TRUE(hasLine(guest, "ChatHost: Good luck all"));
   EXPECT_TRUE(host.teamChat() == false);
 
+  // On receipt: a line with a bad word is dropped everywhere, and a player on the local block
+  // list is not heard (the devices share one process, so both block the host here).
+  corvane::AppState::instance().setBlockList({devices[0]->id});
+  devices[1]->client->sendEvent(corvane::evChatMessage, {{"msg", "you wanker"}, {"teamChat", false}});
+  host.sendChat("Blocked line", false);
+  QElapsedTimer sent;
+  sent.start();
+  runUntil([&] { return sent.elapsed() > 500; }, 2000);
+  guest.sendChat("After the block", false);
+  ASSERT_TRUE(runUntil([&] { return hasLine(guest, "ChatGuest: After the block"); }, 15000));
+  corvane::AppState::instance().setBlockList({});
+  EXPECT_FALSE(hasLine(guest, "ChatGuest: you wanker"));
+  EXPECT_FALSE(hasLine(host, "ChatGuest: you wanker"));
+  EXPECT_FALSE(hasLine(guest, "ChatHost: Blocked line"));
+
   // Online a picked partner sign goes to the room; the picking device shows no bubble.
   int picks = 0, bubbles = 0;
   QObject::connect(&host, &TableScene::signShown, [&](int pos, int) { bubbles += pos == 1; });
@@ -501,6 +544,229 @@ TEST_F(OnlineTable, ALostConnectionOffersReconnectToTheGuestAndEndsTheHostsTable
   host.alertButton("Okay");
   ASSERT_EQ(exits.size(), 2);
   EXPECT_EQ(exits[1].toMap().value("reconnect"), QVariant(false));
+}
+
+// What one device's screen shows, read from the drawn items.
+struct Screen {
+  corvane::testing::QuickHarness& h;
+  QQuickItem* item(const QString& name) const { return h.find(name); }
+  bool shows(const QString& name) const {
+    QQuickItem* i = item(name);
+    return i && i->isVisible() && i->opacity() > 0;
+  }
+  int frame(const QString& name) const { return item(name) ? item(name)->property("frame").toInt() : 0; }
+  QString text(const QString& name) const { return item(name) ? item(name)->property("text").toString() : QString(); }
+};
+
+// The texts of the open message box, or nothing.
+QStringList boxTexts(corvane::testing::QuickHarness& h) {
+  QQuickItem* box = alertMessage::group();
+  return box ? h.texts(box) : QStringList();
+}
+
+TEST_F(OnlineTable, ARejoinedDeviceDrawsItsTableAndPlaysItsOwnTurnByTouch) {
+  TableScene::setTimeScale(10);
+  device("RjHost");
+  device("RjGuest");
+  TableScene& host = *devices[0]->scene;
+  ASSERT_TRUE(host.start(createRecord(2)));
+  ASSERT_TRUE(runUntil([&] { return host.seatList().size() == 3; }, 15000));
+  ASSERT_TRUE(devices[1]->scene->start(joinRecord(host.roomName())));
+  ASSERT_TRUE(runUntil([&] { return host.startVisible() && host.lobby()->row(4).name == "RjGuest"; }, 15000));
+  host.lobby()->onDownButtonRelease(3);  // the guest becomes the host's partner at seat 3
+  ASSERT_TRUE(runUntil([&] { return host.seatList()[2].id == devices[1]->id; }, 15000));
+  host.startGameTapped();
+  ASSERT_TRUE(runUntil([&] {
+    playStep(host);
+    playStep(*devices[1]->scene);
+    const auto* g = devices[1]->scene->game();
+    return g && g->state() == MatchState::TurnPending;
+  }, 60000));
+
+  // The guest drops; its seat is played by the computer, through the host's sign picker.
+  leave(*devices[1]);
+  ASSERT_TRUE(runUntil([&] {
+    playStep(host);
+    return host.game()->seat(3).comp;
+  }, 15000));
+  ASSERT_TRUE(runUntil([&] {
+    const auto* g = host.game();
+    if (g->state() == MatchState::TurnPending && g->currPlayer() == 3 && host.pickerOpen()) return true;
+    if (!host.pickerOpen()) playStep(host);
+    return false;
+  }, 120000));
+
+  // The guest comes back while its seat is to play, with the table on its screen.
+  Device& back = *devices[1];
+  ASSERT_TRUE(toLobby(back));
+  TableScene* t = onScreen(back, {{"searchGame", true}, {"name", host.roomName()}, {"rejoin", true}});
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(runUntil([&] { return t->game() && t->game()->seatCount() == 4 && t->handActive(); }, 20000));
+  EXPECT_FALSE(host.pickerOpen());  // its partner is back: the host no longer picks for it
+  back.screen->wait(200);           // the hand's cards come in
+  Screen screen{*back.screen};
+  const auto* g = t->game();
+  const auto* hg = host.game();
+  ASSERT_EQ(g->localNum(), 3);
+  EXPECT_EQ(g->seat(3).hand, hg->seat(3).hand);
+  QStringList lines;
+  for (const QVariant& l : t->logLines()) lines << l.toMap().value("text").toString();
+  EXPECT_TRUE(lines.contains("Rejoning game, please wait.")) << lines.join(" | ").toStdString();
+  EXPECT_TRUE(lines.contains("Its your turn!"));
+
+  // Its hand is drawn face up in slots without gaps; the trick, the kicks and the score too.
+  std::set<int> slotsUsed;
+  for (corvane::CardId c : g->seat(3).hand) {
+    const QString name = QString("card%1").arg(c);
+    ASSERT_TRUE(screen.shows(name)) << c;
+    EXPECT_EQ(screen.frame(name), c);
+    slotsUsed.insert(t->cardSlot(c));
+  }
+  EXPECT_EQ(int(slotsUsed.size()), int(g->seat(3).hand.size()));
+  EXPECT_EQ(slotsUsed.empty() ? -1 : *slotsUsed.rbegin(), int(g->seat(3).hand.size()) - 1);
+  for (const auto& e : hg->tableCards()) {
+    const QString name = QString("trick%1").arg(g->offsetPos(e.seat));
+    EXPECT_TRUE(screen.shows(name)) << e.card;
+    EXPECT_EQ(screen.frame(name), e.card);
+  }
+  for (std::size_t i = 0; i < hg->trump().size(); ++i) {
+    EXPECT_TRUE(screen.shows(QString("kick%1").arg(i)));
+    EXPECT_EQ(screen.frame(QString("kick%1").arg(i)), hg->trump()[i]);
+  }
+  const corvane::ScorePair own = g->deviceScore();
+  EXPECT_EQ(screen.text("score0"), QString::number(own[0]));
+  EXPECT_EQ(screen.text("score1"), QString::number(own[1]));
+  EXPECT_EQ(hg->deviceScore()[0], own[0]);  // partners: the same pair
+  EXPECT_TRUE(t->badges()[0].toMap().value("lit").toBool());  // its own seat is to move
+
+  // A touch on a lit card plays it for the seat; the hand closes up at once.
+  corvane::CardId chosen = 0;
+  for (corvane::CardId c : g->seat(3).hand)
+    if (t->cardLit(c)) {
+      chosen = c;
+      break;
+    }
+  ASSERT_NE(chosen, 0);
+  const std::size_t before = g->seat(3).hand.size();
+  back.screen->tap(screen.item(QString("card%1").arg(chosen)));
+  ASSERT_TRUE(runUntil([&] {
+    for (const auto& p : hg->roundPlays())
+      if (p.player == 3 && p.card == chosen) return true;
+    return false;
+  }, 15000));
+  ASSERT_TRUE(runUntil([&] { return g->seat(3).hand.size() == before - 1; }, 15000));
+  EXPECT_FALSE(screen.shows(QString("card%1").arg(chosen)));
+  for (corvane::CardId c : g->seat(3).hand) EXPECT_LT(t->cardSlot(c), int(before) - 1) << c;
+}
+
+TEST_F(OnlineTable, AfterTheHostLeavesTheTableLooksAndActsOffline) {
+  device("TkHost");
+  device("TkGuest");
+  TableScene& host = *devices[0]->scene;
+  ASSERT_TRUE(host.start(createRecord(2)));
+  ASSERT_TRUE(runUntil([&] { return host.seatList().size() == 3; }, 15000));
+  Device& guestDevice = *devices[1];
+  TableScene* t = onScreen(guestDevice, joinRecord(host.roomName()));
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(runUntil([&] { return host.startVisible(); }, 15000));
+  host.startGameTapped();
+  ASSERT_TRUE(runUntil([&] {
+    playStep(host);
+    playStep(*t);
+    return t->game() && int(t->game()->state()) >= int(MatchState::Dealt);
+  }, 60000));
+  auto& h = *guestDevice.screen;
+  Screen screen{h};
+  EXPECT_EQ(h.find("chatBtn")->opacity(), 1.0);
+
+  leave(*devices[0]);
+  ASSERT_TRUE(runUntil([&] { return boxTexts(h).contains("The host has left"); }, 15000));
+  EXPECT_TRUE(boxTexts(h).contains("You can keep playing the game to win your points"));
+  QQuickItem* okay = h.find("pill1", alertMessage::group());
+  ASSERT_NE(okay, nullptr);
+  h.tap(okay);
+  EXPECT_TRUE(t->offline());
+
+  // The chat button is dimmed and does nothing.
+  EXPECT_EQ(h.find("chatBtn")->opacity(), 0.5);
+  // An emote shows at once at the player's own seat: nothing goes to a room.
+  ASSERT_TRUE(runUntil([&] {
+    if (screen.shows("emoteBtn")) return true;
+    playStep(*t);  // an open sign picker or dialog hides the button
+    return false;
+  }, 20000));
+  h.tap(h.find("emoteBtn"));
+  h.tap(h.find("emoteSlot3"));
+  EXPECT_TRUE(screen.shows("emoteBubble1"));
+  EXPECT_EQ(screen.frame("emoteBubble1"), 3);
+  // The menu offers the solo entries and pauses the match until it closes.
+  h.tap(h.find("menuBtn"));
+  QQuickItem* menu = gameMenu::group();
+  ASSERT_NE(menu, nullptr);
+  const QStringList menuTexts = h.texts(menu);
+  EXPECT_TRUE(menuTexts.contains("Mode: Solo Play"));
+  EXPECT_TRUE(menuTexts.contains("Leave"));
+  EXPECT_FALSE(menuTexts.contains("Resign"));
+  EXPECT_TRUE(t->game()->isPaused());
+  h.tap(h.find("closeBtn", menu));
+  EXPECT_FALSE(t->game()->isPaused());
+  // Only the real host keeps the host mark.
+  for (int s = 1; s <= 4; ++s) EXPECT_EQ(t->game()->seat(s).host, s == 1) << s;
+
+  ASSERT_TRUE(runUntil([&] {
+    if (QQuickItem* box = alertMessage::group()) {
+      for (const char* p : {"pill1", "pill2"})
+        if (QQuickItem* pill = h.find(p, box); pill && pill->isVisible()) {
+          h.tap(pill);
+          break;
+        }
+    }
+    playStep(*t);
+    return t->over();
+  }, 240000));
+  QQuickItem* panel = gameover::group();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(h.texts(panel).count("Host"), 1);
+}
+
+TEST_F(OnlineTable, ATimedRoomShowsItsTimerToTheJoinerAndWarnsOfTheAutoPlay) {
+  device("WnHost");
+  device("WnGuest");
+  TableScene& host = *devices[0]->scene;
+  ASSERT_TRUE(host.start(createRecord(2, 1)));
+  ASSERT_TRUE(runUntil([&] { return host.seatList().size() == 3; }, 15000));
+  Device& guestDevice = *devices[1];
+  TableScene* t = onScreen(guestDevice, joinRecord(host.roomName()));
+  ASSERT_NE(t, nullptr);
+  auto& h = *guestDevice.screen;
+  ASSERT_TRUE(runUntil([&] { return host.startVisible() && t->lobby()->row(4).name == "WnGuest"; }, 15000));
+  // The joiner's waiting room reads the room's timer.
+  h.tap(h.find("lobbyListBtn"));
+  ASSERT_TRUE(h.find("ruleLines")->isVisible());
+  EXPECT_TRUE(h.texts(h.find("ruleLines")).contains("Auto Play Timer: On"));
+  EXPECT_TRUE(host.lobby()->ruleLines().contains("Auto Play Timer: On"));
+
+  // The guest never answers: its own timer decides for it and says so.
+  host.startGameTapped();
+  ASSERT_TRUE(runUntil([&] {
+    playStep(host);
+    return boxTexts(h).contains("Warning");
+  }, 120000));
+  // The player's own card or beg, or the computer partner's card behind a sign not picked.
+  const QStringList box = boxTexts(h);
+  EXPECT_TRUE(box.contains("You auto-played because you took too long to play a card.") ||
+              box.contains("Your partner auto-played because you took too pick a Partner Sign."))
+      << box.join("|").toStdString();
+  EXPECT_TRUE(box.contains("Okay"));
+  // It took the place of the beg or answer box.
+  for (const char* other : {"Beg", "Stay", "Allow Beg", "Give Point"}) EXPECT_FALSE(box.contains(other));
+  // The match goes on for the silent player.
+  ASSERT_TRUE(runUntil([&] {
+    playStep(host);
+    for (const auto& p : host.game()->roundPlays())
+      if (p.player == 4 || p.player == 2) return true;
+    return false;
+  }, 60000));
 }
 
 TEST_F(OnlineTable, APasswordRoomRefusesAWrongPasswordInTheGameCentersWordsAndSeatsTheRightOne) {

@@ -131,6 +131,12 @@ TEST(Lobby, NamesAndTapsOnRows) {
   EXPECT_EQ(l.row(4).name, "P4");
   for (int s = 1; s <= 4; ++s) l.rowTapped(s);
   EXPECT_EQ(opened, (QStringList{"u1", "u4"}));  // not the computer, not one's own row
+
+  // A device without a stored backend id has no session for a profile: no row opens one.
+  opened.clear();
+  l.ownId.clear();
+  for (int s = 1; s <= 4; ++s) l.rowTapped(s);
+  EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST(Lobby, RuleLinesFromTheCreatorAndFromUpdates) {
@@ -147,6 +153,28 @@ TEST(Lobby, RuleLinesFromTheCreatorAndFromUpdates) {
   update(joiner, seats(2), false, "u2", true, false, 0, 2);
   EXPECT_EQ(joiner.ruleLines(), (QStringList{"Kick to Win: On", "Game Points Value: 2",
                                              "Minimum Score to Play: 0", "Auto Play Timer: Off"}));
+}
+
+TEST(Lobby, AJoiningDeviceTakesTheRuleLinesFromTheJoinedRoom) {
+  // The joiner's panel opens before the room is known; the room's properties then fill it.
+  struct Case {
+    QVariant timer;
+    const char* line;
+  };
+  for (const Case& c : {Case{1, "Auto Play Timer: On"}, Case{3, "Auto Play Timer: On"}, Case{4, "Auto Play Timer: Off"},
+                        Case{QVariant(), "Auto Play Timer: Off"}, Case{false, "Auto Play Timer: Off"}}) {
+    Lobby joiner;
+    joiner.show();
+    QVariantMap props{{"rules", QVariantMap{{"Kick To Win", "On"}, {"Game Points", 2}}}, {"minScore", 2500}};
+    if (c.timer.isValid()) props.insert("autoTimerOn", c.timer);
+    joiner.showRules(props);
+    EXPECT_EQ(joiner.ruleLines(), (QStringList{"Kick to Win: On", "Game Points Value: 2", "Minimum Score to Play: 2,500",
+                                               c.line}))
+        << c.timer.toString().toStdString();
+    // Its updates keep the timer line the room gave.
+    update(joiner, seats(2), false, "u2", false, c.timer.toInt() >= 1 && c.timer.toInt() <= 3, 2500, 2);
+    EXPECT_EQ(joiner.ruleLines().value(3), c.line);
+  }
 }
 
 TEST(Lobby, EveryShowStartsOnTheSeatRows) {

@@ -12,6 +12,9 @@
 #include "src/popup/playerBlocked.h"
 #include "src/popup/profile/playerEdit.h"
 #include "src/popup/profile/playerReport.h"
+#include "src/popup/social/friendList.h"
+#include "src/popup/social/hiscore.h"
+#include "src/popup/social/inbox.h"
 
 using corvane::AppState;
 using namespace profileTest;
@@ -378,13 +381,20 @@ TEST_F(Profile, LogoutClearsWhatTheHomeMenuClearsAndReports) {
   EXPECT_EQ(actions[0].argument, QVariant(true));
 }
 
-TEST_F(Profile, FriendsAndInboxOpenThroughTheirSlots) {
+TEST_F(Profile, FriendsInboxAndBoardsOpenThroughTheirSlots) {
   signIn();
   QQuickItem* g = openProfile("ME", true);
+  // The inbox and the friends list open inside the profile.
   tapNamed("inbox", g);
+  ASSERT_NE(inbox::group(), nullptr);
+  EXPECT_EQ(inbox::group()->parentItem(), g);
+  inbox::remove();
   tapNamed("friends", g);
-  EXPECT_EQ(player::standInCalls(), (QStringList{"inbox", "friendList"}));
-  EXPECT_NE(player::group(), nullptr) << "the stand-ins open nothing";
+  ASSERT_NE(friendList::group(), nullptr);
+  EXPECT_EQ(friendList::group()->parentItem(), g);
+  friendList::remove();
+  popupTest::flushDeletes();
+  EXPECT_TRUE(actions.isEmpty());
   // The friends list reports a player: the profile closes, then reports the search.
   player::OnAction report;
   player::Links links = player::links();
@@ -402,6 +412,21 @@ TEST_F(Profile, FriendsAndInboxOpenThroughTheirSlots) {
   ASSERT_EQ(actions.size(), 1);
   EXPECT_EQ(actions[0].action, "search");
   EXPECT_EQ(actions[0].argument.toString(), "P9");
+
+  // The boards take the profile's place in its view (a row's profile needs the profile's
+  // slot): the profile closes with nothing to report, then they open.
+  actions.clear();
+  g = openProfile("ME", true);
+  QQuickItem* opener = g->parentItem();
+  tapNamed("leaderboards", g);
+  popupTest::flushDeletes();
+  EXPECT_EQ(player::group(), nullptr);
+  ASSERT_EQ(actions.size(), 1);
+  EXPECT_EQ(actions[0].action, "");
+  ASSERT_NE(hiscore::group(), nullptr);
+  EXPECT_EQ(hiscore::group()->parentItem(), opener);
+  hiscore::remove();
+  popupTest::flushDeletes();
 }
 
 TEST_F(Profile, OtherPlayersTextsAreDrawnAsPlainText) {

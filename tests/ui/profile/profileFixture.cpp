@@ -49,7 +49,6 @@ void ProfileFixture::SetUp() {
   player::Links links;
   links.setActorAvatar = [this](int n) { actorAvatars << n; };
   player::setLinks(links);
-  player::clearStandInCalls();
 }
 
 void ProfileFixture::TearDown() {

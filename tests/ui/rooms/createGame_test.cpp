@@ -10,7 +10,6 @@ using createGame::RoomSettings;
 using namespace roomsTest;
 
 namespace {
-QColor rgba(double r, double g, double b, double a) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
 const QColor kPlain = rgba(0, 0, 0, 0.1);
 const QColor kBlue = rgba(0, 0.5, 1, 0.6);
 const QColor kGreen = rgba(0, 0.9, 0.2, 0.6);
@@ -130,7 +129,9 @@ TEST_F(CreateGameScreen, EveryFillIsDrawn) {
     EXPECT_EQ(fill("rules"), f.custom ? kRed : kPlain);
     EXPECT_EQ(fill("password"), f.password ? kRed : kPlain);
     EXPECT_EQ(fill("mode"), f.solo ? kPlain : kBlue);
-    if (f.solo) EXPECT_EQ(fill("players"), kPlain);
+    if (f.solo) {
+      EXPECT_EQ(fill("players"), kPlain);
+    }
     h->screenshot(QString("createGame-%1").arg(f.name));
     createGame::remove();
     popupTest::flushDeletes();

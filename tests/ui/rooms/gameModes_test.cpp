@@ -13,22 +13,15 @@ using gameModes::RoomMap;
 using namespace roomsTest;
 
 namespace {
-QColor rgba(double r, double g, double b, double a) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
 const QColor kAvailableBand = rgba(0, 0, 0, 0.1);
 const QColor kGoneBand = rgba(0.73, 0.3, 0.3, 0.5);
 
+// A room with a host and its playerMax property (the entry's limit unless given).
 RoomListEntry room(const QString& name, const QString& host, int count = 1, int max = 4, QVariantMap props = {},
                    bool open = true, bool visible = true) {
-  RoomListEntry e;
-  e.name = name;
-  e.isOpen = open;
-  e.isVisible = visible;
-  e.playerCount = count;
-  e.maxPlayers = max;
   if (!host.isEmpty()) props.insert("host", host);
   if (!props.contains("playerMax")) props.insert("playerMax", max);
-  e.customProperties = props;
-  return e;
+  return roomEntry(name, props, count, max, open, visible);
 }
 
 class GameCenter : public RoomsFixture {
@@ -329,16 +322,18 @@ TEST_F(GameCenter, EachAddedRowScrollsToTheEndUnlessTheListIsHeld) {
     const qreal end = l->property("originY").toReal() + l->property("contentHeight").toReal() - l->height();
     return qAbs(l->property("contentY").toReal() - end) < 1;
   };
+  // Each scroll takes 300 ms; the list is put back to its top once one has ended.
+  auto backToTop = [&] {
+    h->wait(400);
+    l->setProperty("contentY", l->property("originY"));
+  };
   // Filled on opening: the list ends at its last row.
   EXPECT_TRUE(h->waitFor(atEnd, 2000));
-  h->wait(400);
-  l->setProperty("contentY", l->property("originY"));
+  backToTop();
   gameModes::addRoom("new", room("new", "Bo"));
   EXPECT_TRUE(h->waitFor(atEnd, 2000));
-  // The scroll's animation may still be ending on a loaded machine: let it stop first.
-  h->wait(400);
   // Held by a finger: no scroll.
-  l->setProperty("contentY", l->property("originY"));
+  backToTop();
   const qreal top = l->property("contentY").toReal();
   const QPoint p = l->mapToScene(QPointF(l->width() / 2, l->height() / 2)).toPoint();
   QTest::mousePress(h->window(), Qt::LeftButton, Qt::NoModifier, p);

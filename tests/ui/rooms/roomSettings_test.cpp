@@ -5,6 +5,7 @@
 #include "src/appState.h"
 #include "src/com/saveTable.h"
 #include "src/com/storedNames.h"
+#include "roomsTestSupport.h"
 #include "src/scripts/roomSettings.h"
 
 using namespace roomSettings;
@@ -12,14 +13,7 @@ using namespace roomSettings;
 namespace {
 RoomListEntry entry(const QVariantMap& props, int count = 1, int max = 4, bool open = true, bool visible = true,
                     const QString& name = "room-1") {
-  RoomListEntry e;
-  e.name = name;
-  e.isOpen = open;
-  e.isVisible = visible;
-  e.playerCount = count;
-  e.maxPlayers = max;
-  e.customProperties = props;
-  return e;
+  return roomsTest::roomEntry(name, props, count, max, open, visible);
 }
 }  // namespace
 

@@ -14,6 +14,20 @@
 
 namespace roomsTest {
 
+QColor rgba(double r, double g, double b, double a) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
+
+corvane::platform::realtime::RoomListEntry roomEntry(const QString& name, const QVariantMap& props, int count, int max,
+                                                     bool open, bool visible) {
+  corvane::platform::realtime::RoomListEntry e;
+  e.name = name;
+  e.isOpen = open;
+  e.isVisible = visible;
+  e.playerCount = count;
+  e.maxPlayers = max;
+  e.customProperties = props;
+  return e;
+}
+
 void RoomsFixture::SetUp() {
   ASSERT_TRUE(dir.isValid());
   saveTable::setFolder(dir.path());

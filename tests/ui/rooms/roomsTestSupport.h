@@ -1,14 +1,22 @@
 #pragma once
 // The fixture of the rooms' UI tests: an offscreen window that is also the top level, a
 // private stored-value folder, a sound log and the player's high score.
+#include <QColor>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "platform/realtime/roomPeer.h"
 #include "popupTestSupport.h"
 #include "quickHarness.h"
 
 namespace roomsTest {
+
+QColor rgba(double r, double g, double b, double a);
+
+// A room of the lobby as the relay lists it.
+corvane::platform::realtime::RoomListEntry roomEntry(const QString& name, const QVariantMap& props, int count = 1,
+                                                     int max = 4, bool open = true, bool visible = true);
 
 class RoomsFixture : public ::testing::Test {
  protected:

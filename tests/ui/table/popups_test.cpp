@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -245,4 +246,83 @@ TEST_F(TablePopups, GuestGameOverPostsNothing) {
   ASSERT_NE(gameover::group(), nullptr);
   EXPECT_TRUE(posted.isEmpty());
   EXPECT_TRUE(sounds_.contains("cuckoo"));
+}
+
+namespace {
+// WCAG contrast of two opaque colours.
+double contrast(const QColor& a, const QColor& b) {
+  auto lum = [](const QColor& c) {
+    auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+  };
+  const double x = lum(a), y = lum(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+QColor over(const QColor& top, const QColor& under) {
+  const double a = top.alphaF();
+  return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a), top.greenF() * a + under.greenF() * (1 - a),
+                          top.blueF() * a + under.blueF() * (1 - a));
+}
+}  // namespace
+
+TEST_F(TablePopups, EveryRowOfThePointsSheetIsReadable) {
+  QuickHarness h;
+  StartedMatch m(1);
+  gameover::show(h.view(), true, {14, 2}, *m.game, [] {});
+  QQuickItem* panel = gameover::group();
+  ASSERT_NE(panel, nullptr);
+  h.tap(h.find("listBtn", panel));
+  QQuickItem* sheet = h.find("pointsSheet", panel);
+  ASSERT_TRUE(sheet && sheet->isVisible());
+  const QColor panelFill("#27425e");
+  int rows = 0;
+  for (int i = 0; i < 11; ++i) {
+    QQuickItem* row = h.find(QStringLiteral("sheetRow%1").arg(i), panel);
+    if (!row) continue;  // beyond the visible part of the list
+    ++rows;
+    const QColor fill = over(row->property("color").value<QColor>(), panelFill);
+    for (QQuickItem* text : row->childItems()) {
+      const QColor ink = text->property("color").value<QColor>();
+      EXPECT_GE(contrast(ink, fill), 4.5) << "row " << i << ": " << text->property("text").toString().toStdString();
+    }
+  }
+  EXPECT_GE(rows, 6);
+}
+
+TEST_F(TablePopups, TheGameMenusLastEntryShowsWithoutScrolling) {
+  // Solo and online (with its host line): the last button lies whole inside the body.
+  for (const bool offline : {true, false}) {
+    QuickHarness h;
+    gameMenu::MatchInfo info;
+    info.offline = offline;
+    info.hostNr = 1;
+    info.seats = {{1, "Hosting"}};
+    gameMenu::show(h.view(), [](std::optional<bool>, bool) {}, info);
+    settle(gameMenu::group());
+    QQuickItem* body = h.find("body", gameMenu::group());
+    QQuickItem* last = h.find("menu_last", gameMenu::group());
+    ASSERT_TRUE(body && last);
+    const QRectF seen = body->mapRectToScene(QRectF(0, 0, body->width(), body->height()));
+    const QRectF button = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
+    EXPECT_TRUE(seen.contains(button)) << (offline ? "solo" : "online");
+    EXPECT_EQ(last->property("label").toString(), offline ? "Leave" : "Resign");
+    gameMenu::remove();
+  }
+}
+
+TEST_F(TablePopups, APopupTitleLeavesRoomForTheCloseButton) {
+  QuickHarness h;
+  for (const QString title : {QStringLiteral("Connection Problem"), QStringLiteral("The host has left"),
+                              QStringLiteral("A title far too long for the bar of any box")}) {
+    alertMessage::show(h.view(), title, QStringLiteral("Text"), QStringLiteral("Okay"));
+    settle(alertMessage::group());
+    QQuickItem* text = h.find("title", alertMessage::group());
+    QQuickItem* close = h.find("closeBtn", alertMessage::group());
+    ASSERT_TRUE(text && close && close->isVisible());
+    const double painted = std::min(text->property("contentWidth").toDouble(), text->width());
+    const QRectF letters = text->mapRectToScene(QRectF((text->width() - painted) / 2, 0, painted, text->height()));
+    const QRectF button = close->mapRectToScene(QRectF(0, 0, close->width(), close->height()));
+    EXPECT_LT(letters.right(), button.left()) << title.toStdString();
+    alertMessage::remove();
+  }
 }

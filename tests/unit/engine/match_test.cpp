@@ -338,3 +338,59 @@ TEST(OfflineMatch, PauseFreezesTheComputersAndResumesWhereTheyStopped)
     ASSERT_TRUE(m.runUntil([&] { return m.game->state() == MatchState::MatchOver; }));
     EXPECT_EQ(m.sched.pending(), 0u);
 }
+
+TEST(OfflineMatch, PartnerSignsSwitchReachesTheRunningMatchBothWays)
+{
+    // Seat 3 is the local player's computer partner: with signs on its turn opens the picker.
+    Offline m;
+    Rng r(8);
+    ASSERT_TRUE(m.start(deck::newDeck(r), 1, {false, true, true, true}));
+    m.view.onDialog = [&](Dialog d, int) {
+        if (d == Dialog::Beg) m.game->localBeg(false);
+        else m.game->localDealerAnswer(false);
+    };
+    m.view.onActivate = [&](const Hand &p) { m.sched.start(100, [&, c = p.front()] { m.game->localPlay(c); }); };
+    int pickers = 0;
+    m.view.onPicker = [&](const PartnerSignList &) { ++pickers; };
+    ASSERT_TRUE(m.runUntil([&] { return pickers == 1; }));
+    const std::size_t before = m.game->roundPlays().size();
+    ASSERT_EQ(m.game->currPlayer(), 3);
+
+    // Off while the picker is open: it closes and the partner plays its own card.
+    m.game->setPartnerSigns(false);
+    EXPECT_EQ(m.view.pickersClosed, 1);
+    ASSERT_TRUE(m.runUntil([&] { return m.game->roundPlays().size() > before; }));
+    EXPECT_EQ(m.game->roundPlays().back().player, 3);
+    // Its later turns open no picker.
+    ASSERT_TRUE(m.runUntil([&] {
+        for (std::size_t i = before + 1; i < m.game->roundPlays().size(); ++i)
+            if (m.game->roundPlays()[i].player == 3) return true;
+        return false;
+    }));
+    EXPECT_EQ(pickers, 1);
+
+    // On again: the next turn of the partner with more than one card asks for a sign.
+    m.game->setPartnerSigns(true);
+    ASSERT_TRUE(m.runUntil([&] { return pickers == 2 || m.game->state() == MatchState::MatchOver; }, 400000));
+    EXPECT_EQ(pickers, 2);
+}
+
+TEST(OfflineMatch, EveryDealLightsTheDealersBadge)
+{
+    Offline m;
+    Rng r(3);
+    ASSERT_TRUE(m.start(deck::newDeck(r), 2, {true, true, true, true}));
+    ASSERT_TRUE(m.runUntil([&] { return m.game->stats().rounds >= 3; }, 400000));
+    // Right after each deal begins: badges out, then the dealer's lit.
+    const auto &ev = m.view.badgeLog;
+    int checked = 0;
+    for (std::size_t i = 0; i < ev.size(); ++i) {
+        if (ev[i].rfind("round ", 0) != 0) continue;
+        const std::string dealer = ev[i].substr(6);
+        ASSERT_LT(i + 2, ev.size());
+        EXPECT_EQ(ev[i + 1], "out");
+        EXPECT_EQ(ev[i + 2], "light " + dealer);
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+}

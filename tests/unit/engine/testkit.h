@@ -106,7 +106,17 @@ public:
         note("award " + std::to_string(int(k)) + " " + std::to_string(team) + " " + std::to_string(points) + " "
              + std::to_string(seat));
     }
-    void roundStarted(int dealer) override { note("round " + std::to_string(dealer)); }
+    void roundStarted(int dealer) override
+    {
+        note("round " + std::to_string(dealer));
+        badgeLog.push_back("round " + std::to_string(dealer));
+    }
+    // The badges' lights and the deals, in order (kept apart from `events`).
+    std::vector<std::string> badgeLog;
+    int pickersClosed = 0;
+    void lightBadge(int seat) override { badgeLog.push_back("light " + std::to_string(seat)); }
+    void badgesOut() override { badgeLog.push_back("out"); }
+    void closeSignPicker() override { ++pickersClosed; }
     void activateHand(const Hand &p) override
     {
         ++activations;

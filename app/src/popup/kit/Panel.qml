@@ -40,7 +40,13 @@ Item {
     }
     Text {
         objectName: "title"
-        x: 0; y: 0; width: parent.width; height: panel.barHeight
+        // Room for the close button on both sides, so the title stays centred; a long
+        // title shrinks to fit instead of running under the button.
+        readonly property real side: panel.showClose ? 14 + 50 + 6 : 12
+        x: side; y: 0; width: parent.width - 2 * side; height: panel.barHeight
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 20
+        elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         text: panel.title

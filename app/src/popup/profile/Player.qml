@@ -195,6 +195,17 @@ Item {
                         onReleasedAt: function (x, y, inside) { root.ctl.buttonReleased("friends", start.x, start.y, x, y, inside) }
                     }
                 }
+                Pill {
+                    objectName: "leaderboards"
+                    visible: root.ctl.own
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 260; label: "Highscores"
+                    fill: Qt.rgba(0.95, 0.6, 0.1, 1)
+                    frameOfReference: root
+                    property point start
+                    onPressedAt: function (x, y) { start = Qt.point(x, y) }
+                    onReleasedAt: function (x, y, inside) { root.ctl.buttonReleased("leaderboards", start.x, start.y, x, y, inside) }
+                }
                 // Another player's friend area: the Add Friend button or the badge.
                 Item {
                     visible: root.ctl.friendArea !== ""
@@ -277,7 +288,7 @@ Item {
                             required property int index
                             required property var modelData
                             objectName: "stat" + index
-                            width: parent.width; height: 50
+                            width: parent ? parent.width : 0; height: 50
                             color: index % 2 ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.18)
                             Text {
                                 objectName: "statName"

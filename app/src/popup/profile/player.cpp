@@ -18,6 +18,9 @@
 #include "src/popup/profile/playerEdit.h"
 #include "src/popup/profile/playerReport.h"
 #include "src/popup/settings.h"
+#include "src/popup/social/friendList.h"
+#include "src/popup/social/hiscore.h"
+#include "src/popup/social/inbox.h"
 #include "src/scripts/client.h"
 #include "src/scripts/helper.h"
 #include "src/scripts/sfx.h"
@@ -30,15 +33,6 @@ popupKit::Slot& slot() {
   return s;
 }
 corvane::AppState& app() { return corvane::AppState::instance(); }
-
-QStringList& standIns() {
-  static QStringList calls;
-  return calls;
-}
-void standIn(const QString& screen) {
-  qInfo("profile: the %s is not built yet; nothing opens", qPrintable(screen));
-  standIns() << screen;
-}
 
 Links& current() {
   static Links l = Links::defaults();
@@ -83,8 +77,9 @@ QString valueText(const QJsonValue& v) {
 
 Links Links::defaults() {
   Links l;
-  l.openFriendList = [](QQuickItem*, OnAction) { standIn(QStringLiteral("friendList")); };
-  l.openInbox = [](QQuickItem*) { standIn(QStringLiteral("inbox")); };
+  l.openFriendList = [](QQuickItem* view, OnAction onReport) { friendList::show(view, std::move(onReport)); };
+  l.openInbox = [](QQuickItem* view) { inbox::show(view, [] {}); };
+  l.openLeaderboards = [](QQuickItem* view) { hiscore::show(view, {}, {}); };
   l.setActorAvatar = [](int avatar) {
     // Actor properties travel with the next create or join; inside a room they wait.
     corvane::RoomClient& rc = corvane::client::instance();
@@ -97,6 +92,7 @@ void setLinks(Links l) {
   const Links d = Links::defaults();
   if (!l.openFriendList) l.openFriendList = d.openFriendList;
   if (!l.openInbox) l.openInbox = d.openInbox;
+  if (!l.openLeaderboards) l.openLeaderboards = d.openLeaderboards;
   if (!l.setActorAvatar) l.setActorAvatar = d.setActorAvatar;
   current() = std::move(l);
 }
@@ -108,9 +104,6 @@ backend::BackendClient& backendClient() {
   c.setTitleId(corvane::AppState::backendAppId());
   return c;
 }
-
-QStringList standInCalls() { return standIns(); }
-void clearStandInCalls() { standIns().clear(); }
 
 // ---------------------------------------------------------------- the record
 
@@ -353,6 +346,13 @@ void PlayerController::buttonReleased(const QString& name, qreal sx, qreal sy, q
   } else if (own_ && name == QLatin1String("friends")) {
     sfx::play(QStringLiteral("button"));
     openFriendList();
+  } else if (own_ && name == QLatin1String("leaderboards")) {
+    sfx::play(QStringLiteral("button"));
+    // The boards take the profile's place in its opener's view: a row's profile needs the one
+    // profile slot, and the opener hears that the profile closed.
+    QQuickItem* view = instance()->parentItem();
+    finish({});
+    links().openLeaderboards(view);
   } else if (name == QLatin1String("addFriend") && friendArea() == QLatin1String("add")) {
     sfx::play(QStringLiteral("button"));
     befriend();
@@ -511,5 +511,9 @@ void show(QQuickItem* view, const QString& playerId, bool own, OnAction onAction
 }
 void remove() { slot().close(); }
 QQuickItem* group() { return slot().group(); }
+
+bool seatOpensProfile(const QString& seatId, bool comp, const QString& storedId) {
+  return !comp && !seatId.isEmpty() && !storedId.isEmpty() && seatId != storedId;
+}
 
 }  // namespace player

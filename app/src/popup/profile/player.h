@@ -36,8 +36,13 @@ void show(QQuickItem* view, const QString& playerId, bool own, OnAction onAction
 void remove();
 QQuickItem* group();
 
-// What the profile popups reach outside themselves. Screens of later work (the friends
-// list, the news inbox) open through slots whose defaults are recorded stand-ins.
+// Whether a seat at a table (its badge, its waiting-room or game-over row) opens its
+// player's profile: a human's backend id other than the device's own stored one, and only
+// on a signed-in device (a guest has no session for the profile's request).
+bool seatOpensProfile(const QString& seatId, bool comp, const QString& storedId);
+
+// What the profile popups reach outside themselves; the own face's screens open through
+// slots, so that tests can put recorders in their place.
 struct Links {
   // The backend client of the profile popups; null: the app's one client.
   backend::BackendClient* backend = nullptr;
@@ -45,6 +50,8 @@ struct Links {
   std::function<void(QQuickItem* view, OnAction onReport)> openFriendList;
   // The news inbox.
   std::function<void(QQuickItem* view)> openInbox;
+  // The leaderboards, opened in the view the profile was in once the profile has closed.
+  std::function<void(QQuickItem* view)> openLeaderboards;
   // A saved avatar for the player's next room (the actor property "avatar").
   std::function<void(int avatar)> setActorAvatar;
   static Links defaults();
@@ -54,9 +61,6 @@ void setLinks(Links links);
 const Links& links();
 // The profile popups' backend client, its title id set.
 backend::BackendClient& backendClient();
-// The stand-ins' log: what was asked of screens not built yet ("friendList", "inbox").
-QStringList standInCalls();
-void clearStandInCalls();
 
 // --- the record, read for drawing ---
 // Texts from other players are capped at these sizes (bytes of UTF-8) before drawing.
@@ -139,7 +143,7 @@ class PlayerController : public popupKit::PopupController {
   Q_INVOKABLE void closePressed();
   Q_INVOKABLE void settingsPressed();
   Q_INVOKABLE void pictureReleased(qreal sx, qreal sy, qreal ex, qreal ey, bool inside);
-  // A button inside the scrolling content ("addFriend", "inbox", "friends").
+  // A button inside the scrolling content ("addFriend", "inbox", "friends", "leaderboards").
   Q_INVOKABLE void buttonReleased(const QString& name, qreal sx, qreal sy, qreal ex, qreal ey, bool inside);
   // A choice of the settings list, as if picked there.
   void choose(const QString& option);

@@ -221,6 +221,8 @@ void GameClass::startRound(const std::optional<NewRoundRecord> &rec)
     currPlayer_ = dealer_;
     view_->newDeck(deck_);
     view_->roundStarted(dealer_);
+    view_->badgesOut();
+    view_->lightBadge(dealer_);
     logLine([this] { return QStringLiteral("Dealer is %1.").arg(name(dealer_)); });
     dealCards(6);
     delayTimer_.start(ms(1000), [this] {
@@ -653,6 +655,16 @@ void GameClass::localSignPick(CardId card)
     }
 }
 
+void GameClass::setPartnerSigns(bool on)
+{
+    cfg_.partnerSigns = on;
+    if (on || left_ || !pickerOpen_) return;
+    pickerOpen_ = false;
+    view_->closeSignPicker();
+    toTimer_.cancel();
+    partnerOwnPlay(currPlayer_);
+}
+
 void GameClass::localPlay(CardId card)
 {
     if (left_ || state_ != MatchState::TurnPending || !localHuman(currPlayer_)) return;
@@ -971,6 +983,11 @@ void GameClass::hostGameOver(int team, const ScorePair &score)
     view_->showResult(team == seatTeam(localNum_), deviceScore());
 }
 
+void GameClass::rejoinGame()
+{
+    logLine([] { return QStringLiteral("Rejoning game, please wait."); });
+}
+
 void GameClass::leave()
 {
     left_ = true;
@@ -1072,6 +1089,7 @@ void GameClass::decisionTick(Decision d, int tick, int ticks)
             partnerOwnPlay(currPlayer_);
         } else {
             if (tick == 1 && !paused_) view_->sound("passturn");
+            view_->signPickerTick(tick);
             view_->sign(currPlayer_, 4);
         }
         break;
@@ -1230,10 +1248,9 @@ void GameClass::goOffline()
         return;
     cfg_.offline = true;
     cfg_.host = true;
-    for (int s = 1; s <= 4; ++s) {
+    // The real host keeps its mark: this device only decides from now on.
+    for (int s = 1; s <= 4; ++s)
         if (s != localNum_) seats_[s].comp = true;
-        seats_[s].host = s == localNum_;
-    }
     toTimer_.cancel();
     hostTO_.cancel();
     moveTimer_.cancel();

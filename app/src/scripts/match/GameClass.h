@@ -81,6 +81,8 @@ public:
     void gameOver(int team);
     void hostGameOver(int team, const ScorePair &score); // host frame
     void sync(const SyncRecord &rec, bool announceTurn = false);
+    // The returning device has joined the room again: it waits for the host's snapshot.
+    void rejoinGame();
     void leave();
     void goOffline();
     // A seated player dropped: the seat becomes a computer seat, the host decides for it now.
@@ -122,6 +124,8 @@ public:
     void localDealerAnswer(bool givePoint);
     void localPlay(CardId card);
     void localSignPick(CardId card); // 0: no card behind the sign
+    // The game menu's switch: an open picker closes at once and the partner plays its own card.
+    void setPartnerSigns(bool on);
 
     // --- model ---
     MatchState state() const { return state_; }

@@ -52,6 +52,7 @@ public:
     virtual void clearTable(int winner, int sweepMs) {}
     virtual void award(AwardKind kind, int team, int seat, int points, const ScorePair &score) {}
     virtual void endRound(int nextDealer) {}
+    // A snapshot was applied: hands, trick, kicks, dealer and score are the host's now.
     virtual void synced() {}
 
     // The local player's decisions.
@@ -62,6 +63,8 @@ public:
     virtual void warning(const QString &text) {}
     virtual void openSignPicker(const PartnerSignList &list) {}
     virtual void closeSignPicker() {}
+    // A tick of the open sign picker's decision timer (1, 2, ...).
+    virtual void signPickerTick(int tick) {}
 
     virtual void emote(int seat, int emoteId) {}
     virtual void sign(int seat, int signId) {}
