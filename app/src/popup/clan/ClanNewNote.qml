@@ -32,7 +32,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 LoginField {
                     id: titleField
-                    objectName: "title"
+                    objectName: "noteTitle"
                     anchors.fill: parent
                     visible: root.ctl.fieldsVisible
                     placeholder: "Note Title..."
