@@ -229,8 +229,8 @@ class Backend : public SessionAuthority {
   void playerLeftBoards(const QString& id);
   // A player's login or new avatar, taken into the rows kept in memory.
   void profileChanged(const QString& id, const std::function<void(RowProfile&)>& change);
-  // Boards change only through this process's writes; each such write calls this (or
-  // boardsMoved).
+  // Boards and what their rows show change only through this process's writes; each such
+  // write calls this (or boardsMoved, playerLeftBoards, profileChanged).
   void boardsChanged() {
     ++boardGeneration_;
     boards_.clear();
