@@ -1034,25 +1034,37 @@ void Backend::playerLeftBoards(const QString& id) {
   }
 }
 
+void Backend::keepProfilesOf(const SortedBoard& b) {
+  qsizetype missing = 0;
+  for (auto it = b.valueOf.keyBegin(); it != b.valueOf.keyEnd(); ++it) missing += profiles_.contains(*it) ? 0 : 1;
+  if (missing == 0) return;
+  // One pass over the players: joining them to the board's rows took several times as long.
+  profiles_.reserve(profiles_.size() + missing);
+  QSqlQuery& q = store_.prepare(QStringLiteral("SELECT backend_id, display_name, avatar_url, last_login FROM players"));
+  if (store_.exec(q))
+    while (q.next()) {
+      const QString id = q.value(0).toString();
+      if (b.valueOf.contains(id) && !profiles_.contains(id))
+        keepProfile(id, q.value(1).toString(), q.value(2).toString(), timeOrNone(q.value(3)));
+    }
+  q.finish();
+}
+
 const Backend::SortedBoard& Backend::sortedBoard(const QString& statistic, qint64 version) {
   const QString key = boardKey(statistic, version);
   auto it = boards_.find(key);
   if (it == boards_.end()) {
     SortedBoard b;
-    QSqlQuery& q = store_.prepare(QStringLiteral(
-        "SELECT s.value, s.backend_id, p.display_name, p.avatar_url, p.last_login FROM stats s "
-        "JOIN players p ON p.backend_id = s.backend_id WHERE s.name = ? AND s.version = ?"));
+    QSqlQuery& q = store_.prepare(QStringLiteral("SELECT value, backend_id FROM stats WHERE name = ? AND version = ?"));
     q.bindValue(0, statistic);
     q.bindValue(1, version);
     if (store_.exec(q))
-      while (q.next()) {
-        b.rows.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
-        keepProfile(b.rows.back().second, q.value(2).toString(), q.value(3).toString(), timeOrNone(q.value(4)));
-      }
+      while (q.next()) b.rows.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
     q.finish();
     b.valueOf.reserve(qsizetype(b.rows.size()));
     for (const auto& [v, id] : b.rows) b.valueOf.insert(id, v);
     std::sort(b.rows.begin(), b.rows.end(), boardOrder);
+    keepProfilesOf(b);
     it = boards_.insert(key, std::move(b));
   }
   return *it;

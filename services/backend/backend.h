@@ -209,6 +209,8 @@ class Backend : public SessionAuthority {
     std::vector<std::pair<qint64, QString>> rows;  // value descending, then id descending
     QHash<QString, qint64> valueOf;                // each player's value on the board
   };
+  // What the rows of a board just read show of their players, for those not kept yet.
+  void keepProfilesOf(const SortedBoard& b);
   // The board's (value, id) pairs in board order, kept in memory until the next write.
   const SortedBoard& sortedBoard(const QString& statistic, qint64 version);
   // 0-based place of (value, id) on a board, from a sorted copy of the board kept in memory.
