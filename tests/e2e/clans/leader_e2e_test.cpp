@@ -38,14 +38,7 @@ class LeaderE2e : public ClansE2e {
     ADD_FAILURE() << "no row for " << qPrintable(name);
     return {};
   }
-  void choose(const QString& option) {
-    QQuickItem* p = pickerScroll::group();
-    ASSERT_NE(p, nullptr);
-    popupTest::finishEntrance(p);
-    const int i = int(p->findChild<pickerScroll::PickerController*>()->options().indexOf(option));
-    ASSERT_GE(i, 0) << qPrintable(option);
-    clanTouch::tap(*h, QStringLiteral("option%1").arg(i), p);
-  }
+  void choose(const QString& option) { clanTouch::pickIn(*h, pickerScroll::group(), option); }
   // The leader's member menu on `member`: the option, accepted; the page's report.
   clan::Report memberAction(const QString& clanName, const QString& member, const QString& option) {
     clanHome::PageController* p = page(clanName);
