@@ -384,3 +384,36 @@ TEST_F(NotesScreens, TheFormRefusesBadInputSendsNothingAndExplainsATakenSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the item lies wholly inside the window.
+bool onScreen(corvane::testing::QuickHarness& h, QQuickItem* item) {
+  const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  return QRectF(QPointF(0, 0), h.window()->size()).contains(r);
+}
+
+TEST_F(NotesScreens, TheInboxAndTheFormFitEachScreen) {
+  backend->succeed("GetObjects", objects({{1, note("One", "2026-03-05T12:00:00Z")}, {2, note("Two", "2026-03-06T12:00:00Z")},
+                                          {3, note("Three", "2026-03-07T12:00:00Z")}}));
+  for (const Screen& s : kScreens) {
+    SCOPED_TRACE(s.name);
+    resize(s.width, s.height);
+    QQuickItem* g = openInbox(true);
+    ASSERT_TRUE(drawn());
+    EXPECT_TRUE(onScreen(*h, h->find("panel", g)));
+    EXPECT_TRUE(onScreen(*h, h->find("note2", g))) << "the third note shows without scrolling";
+    shot(QStringLiteral("clanInbox-%1").arg(s.name));
+    clan::ClanView v;
+    v.id = "G7";
+    clanNewNote::show(view(), v, 1, {});
+    QQuickItem* f = form();
+    for (const char* item : {"panel", "noteTitle", "bodyInput", "icon6", "submit"}) EXPECT_TRUE(onScreen(*h, h->find(item, f))) << item;
+    shot(QStringLiteral("clanNewNote-%1").arg(s.name));
+    clanNewNote::remove();
+    clanInbox::remove();
+    popupTest::flushDeletes();
+  }
+}
+
+}  // namespace
