@@ -176,7 +176,7 @@ TEST_F(LeaderE2e, TheLeaderPromotesBWhoRemovesBlocksAndUnblocksC) {
   EXPECT_TRUE(joinAndReopen("Owl Court")->isMember());
 }
 
-TEST_F(LeaderE2e, TheServicesRefuseANonLeadersRemoveBlockPromoteUnblockAndNoteWrite) {
+TEST_F(LeaderE2e, TheServicesRefuseANonLeadersRemoveBlockPromoteUnblockAndNoteWriteOrDelete) {
   Device& a = device("KeepLead");
   Device& b = device("KeepMate");
   clanOf(a, "Keep Hall", {&b});
@@ -229,9 +229,15 @@ TEST_F(LeaderE2e, TheServicesRefuseANonLeadersRemoveBlockPromoteUnblockAndNoteWr
   ASSERT_TRUE(note.has_value());
   EXPECT_EQ(note->errorCode, backend::errorCodes::Forbidden);
   EXPECT_EQ(note->httpStatus, 403);
+  use(a);
+  ASSERT_FALSE(writeAs(a, groupId, {"note2", noteData("Kept Note"), false}).has_value());
+  use(b);
+  const std::optional<backend::Error> deletion = writeAs(b, groupId, {"note2", {}, true});
+  ASSERT_TRUE(deletion.has_value());
+  EXPECT_EQ(deletion->errorCode, backend::errorCodes::Forbidden);
   const Objects left = objectsAs(b, groupId);
   ASSERT_TRUE(left.data.has_value());
-  EXPECT_TRUE(left.data->value("Objects").toObject().isEmpty());
+  EXPECT_EQ(left.data->value("Objects").toObject().keys(), QStringList{"note2"}) << "only the leader's note, kept";
 
   // A is still the leader of both members.
   use(a);

@@ -50,6 +50,7 @@ TEST(ClanNotes, NotesComeNewestFirstFromTheirSlotsAndTheFirstFreeSlotIsFound) {
   oddObjects.insert("note2", QJsonObject{{"DataObject", withId}});
   oddObjects.insert("note4", QJsonObject{{"DataObject", note("Four", "2027-01-01T00:00:00Z")}});
   oddObjects.insert("note1", QJsonObject{{"ObjectName", "note1"}});
+  oddObjects.insert("note3", QJsonObject{{"DataObject", "not a note"}});
   const Case cases[] = {
       {"slots 1 and 3, 3 newer", objects({{1, note("One", "2026-03-05T07:08:09Z")}, {3, note("Three", "2026-03-06T01:00:00Z")}}),
        {3, 1}, 2},
@@ -58,7 +59,8 @@ TEST(ClanNotes, NotesComeNewestFirstFromTheirSlotsAndTheFirstFreeSlotIsFound) {
        {2, 3, 1}, std::nullopt},
       {"none", objects({}), {}, 1},
       {"no Objects", QJsonObject{}, {}, 1},
-      {"a stored id, another name and an empty slot are ignored", QJsonObject{{"Objects", oddObjects}}, {2}, 1},
+      {"a stored id, another name, an empty slot and a text are ignored", QJsonObject{{"Objects", oddObjects}}, {2}, 1},
+      {"Objects that are no map", QJsonObject{{"Objects", QJsonArray{1, 2}}}, {}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,6 +222,20 @@ TEST_F(NotesScreens, TheInboxListsNewestFirstUnreadGreenAndOpeningANoteMarksItRe
   h->tapAt(QPointF(4, 4));
   EXPECT_EQ(clanInbox::group(), nullptr);
   EXPECT_EQ(closedByX, 1);
+}
+
+TEST_F(NotesScreens, ANoteWithoutTitleOrBodyShowsNoContentAndCountsAsRead) {
+  backend->succeed("GetObjects", objects({{2, QJsonObject{{"icon", "x"}, {"created", "2026-03-05T12:00:00Z"}}}}));
+  QQuickItem* g = openInbox(true);
+  ASSERT_TRUE(drawn());
+  EXPECT_TRUE(h->texts(g).contains("No message body"));
+  EXPECT_EQ(h->find("noteIcon", h->find("note0", g))->property("source").toString(), "qrc:/icons/noteIcon1.png");
+  tap("note0", g);
+  EXPECT_TRUE(alertTexts().contains("No content to display"));
+  EXPECT_TRUE(saveTable::loadTable(clan::noteReadMarker("G7", QJsonObject{{"id", 2}, {"created", "2026-03-05T12:00:00Z"}})).toBool());
+  EXPECT_EQ(rowColor(0), kRead);
+  pressAlert(1);
+  EXPECT_NE(clanInbox::group(), nullptr);
 }
 
 TEST_F(NotesScreens, ALeaderDeletesTheOpenedNoteBySlotAndAFailureKeepsTheList) {
