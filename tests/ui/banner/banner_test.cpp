@@ -257,3 +257,45 @@ TEST_F(BannerFit, EveryPopupLiesAboveTheBannerAndIsUnchangedWithoutIt) {
     screen_ = nullptr;
   }
 }
+
+// The tap-outside test goes with the drawn panel: with the banner up, a tap on the panel's top
+// edge (above where it would stand without the banner) keeps it open, and one in the gap
+// between the panel and the banner (where it would stand) closes it.
+TEST_F(BannerFit, TapsOutsideFollowTheDrawnPanel) {
+  const QStringList closingOnTapOutside{"profile", "friendList", "boards", "inbox", "homeMenu",
+                                        "gameCenter", "createGame", "gameMenu", "gameOver"};
+  for (const Device device : {Device{640, 960}, Device{1536, 2048}}) {
+    const config::ContentArea area = config::contentArea(device.width, device.height);
+    corvane::Startup::fillAppState(area);
+    QuickHarness screen(int(area.width), int(area.height));
+    corvane::SceneManager::instance().setTopLayer(screen.view());
+    screen_ = &screen;
+    QQuickItem* banner = popupTest::showBanner(screen);
+    ASSERT_NE(banner, nullptr);
+    const qreal bannerTop = drawnRect(banner).top();
+    for (const Popup& p : popups()) {
+      if (!closingOnTapOutside.contains(p.name)) continue;
+      SCOPED_TRACE(qPrintable(QStringLiteral("%1 at %2x%3").arg(p.name).arg(device.width).arg(device.height)));
+      p.show(screen.view());
+      ASSERT_NE(p.group(), nullptr);
+      EXPECT_TRUE(screen.waitFor([] { return !backend::BackendClient::instance().pendingRequests(); }, 10000));
+      popupTest::finishEntrance(p.group());
+      settle(screen);
+      QQuickItem* panel = screen.find(p.panel, p.group());
+      ASSERT_NE(panel, nullptr);
+      const QRectF drawn = drawnRect(panel);
+      const QRectF own = ownPlace(panel);
+      ASSERT_LT(drawn.top() + 3, own.top());
+      ASSERT_LT(drawn.bottom() + 5, std::min(own.bottom(), bannerTop));
+      screen.tapAt(QPointF(drawn.center().x(), drawn.top() + 3));
+      EXPECT_NE(p.group(), nullptr) << "a tap on the panel closed it";
+      screen.tapAt(QPointF(drawn.center().x(), drawn.bottom() + 5));
+      EXPECT_EQ(p.group(), nullptr) << "a tap between the panel and the banner left it open";
+      p.remove();
+      popupTest::flushDeletes();
+    }
+    popupTest::hideBanner();
+    corvane::SceneManager::instance().setTopLayer(h->view());
+    screen_ = nullptr;
+  }
+}
