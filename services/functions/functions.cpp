@@ -82,52 +82,11 @@ Reply Functions::groups(const Player&, const QJsonObject& body) {
     if (!v.isString()) return badRequest(QStringLiteral("visitedGroups must hold ids"));
     seen.insert(v.toString());
   }
-  const QString needle = name.trimmed().toLower();
-  auto& store = backend_.store();
-  QSqlQuery& q = store.prepare(QStringLiteral(
-      "SELECT c.group_id, c.name, c.details, c.created, (SELECT COUNT(*) FROM clan_members m WHERE m.group_id = c.group_id) "
-      "FROM clans c ORDER BY c.created, c.group_id"));
-  if (!store.exec(q)) return internalError();
-  struct Row {
-    QString id, name;
-    QJsonObject details;
-    int members;
-  };
-  QList<Row> matches;
-  while (q.next()) {
-    Row row{q.value(0).toString(), q.value(1).toString(), QJsonDocument::fromJson(q.value(2).toString().toUtf8()).object(),
-            q.value(4).toInt()};
-    if (!needle.isEmpty() && !row.name.toLower().contains(needle)) continue;
-    const bool open = row.details.value("status").toString().compare("open", Qt::CaseInsensitive) == 0;
-    if (status == QLatin1String("Open") && !open) continue;
-    if (status == QLatin1String("Closed") && open) continue;
-    if (status == QLatin1String("Full") && row.members < kMemberCap) continue;
-    if (status == QLatin1String("Not Full") && row.members >= kMemberCap) continue;
-    if (!tag.isEmpty()) {
-      bool found = false;
-      for (const auto& t : row.details.value("tag").toArray())
-        if (t.toString().compare(tag, Qt::CaseInsensitive) == 0) found = true;
-      if (!found) continue;
-    }
-    matches.append(row);
-  }
-  q.finish();
-  // Busiest clans first; the order is stable so that paging with visitedGroups is too.
-  std::stable_sort(matches.begin(), matches.end(), [](const Row& a, const Row& b) { return a.members > b.members; });
+  ClanDirectory::Query query{name, status, tag, seen};
   QJsonArray results;
-  for (const Row& row : matches) {
-    if (seen.contains(row.id)) continue;
-    if (results.size() >= kPageSize) break;
-    results.append(QJsonObject{{"id", row.id},
-                               {"name", row.name},
-                               {"description", row.details.value("description")},
-                               {"clanIcon", row.details.value("sprite").toInt(1)},
-                               {"tag", row.details.value("tag").toArray()},
-                               {"playerCount", row.members},
-                               {"score", row.details.value("score").toInt(0)},
-                               {"status", row.details.value("status").toString("Open")}});
-  }
-  return result(QJsonObject{{"success", true}, {"totalResults", matches.size()}, {"results", results}});
+  qsizetype total = 0;
+  if (!directory_.search(query, kPageSize, &results, &total)) return internalError();
+  return result(QJsonObject{{"success", true}, {"totalResults", total}, {"results", results}});
 }
 
 // ---------------------------------------------------------------- create and edit
@@ -202,6 +161,7 @@ Reply Functions::create(const Player& p, const QJsonObject& body) {
     if (backend_.clanByName(name)) return refused(QJsonObject{{"nameTaken", true}});
     return internalError();
   }
+  directory_.refresh(id);
   return result(QJsonObject{{"success", true}, {"group", QJsonObject{{"name", clean}, {"id", id}}}});
 }
 
@@ -222,6 +182,7 @@ Reply Functions::edit(const Player& p, const QJsonObject& body) {
   if (!backend_.store().run(QStringLiteral("UPDATE clans SET details = ? WHERE group_id = ?"),
                             {QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact)), groupId}))
     return internalError();
+  directory_.refresh(groupId);
   return result(QJsonObject{{"success", true}});
 }
 
@@ -249,6 +210,7 @@ Reply Functions::join(const Player& p, const QJsonObject& body) {
   if (!store.run(QStringLiteral("INSERT INTO clan_members (group_id, title_id, role, joined) VALUES (?, ?, 'members', ?)"),
                  {clan->id, p.titleId, backend_.now()}))
     return internalError();
+  directory_.refresh(clan->id);
   return result(QJsonObject{{"success", true}, {"groupName", clan->name}});
 }
 
@@ -261,6 +223,7 @@ Reply Functions::leave(const Player& p, const QJsonObject& body) {
   auto clan = backend_.clanByName(name);
   if (!clan || backend_.roleOf(clan->id, p.titleId).isEmpty()) return refused(QJsonObject{{"isNotMember", true}});
   if (!store::inTransaction(backend_.store(), [&] { return backend_.leaveClan(clan->id, p.titleId); })) return internalError();
+  directory_.refresh(clan->id);
   return result(QJsonObject{{"success", true}});
 }
 
@@ -288,6 +251,7 @@ Reply Functions::remove(const Player& p, const QJsonObject& body) {
                      {clan->id, target});
   });
   if (!ok) return internalError();
+  directory_.refresh(clan->id);
   return result(QJsonObject{{"success", true}});
 }
 
@@ -319,7 +283,9 @@ Reply Functions::deleteAccount(const Player& p, const QJsonObject& body) {
   if (!r.ok()) return badRequest(r.error());
   // Only the session's own account; anything else deletes nothing.
   if (id != p.backendId) return forbidden(QStringLiteral("backendId does not match the session"));
+  const auto clan = backend_.clanOfMember(p.titleId);
   if (!backend_.deleteAccount(p.backendId)) return internalError();
+  if (clan) directory_.refresh(clan->id);
   return result(QJsonObject{{"success", true}});
 }
 

@@ -4,12 +4,13 @@
 // (X-PlayerId) against the session, and acts only for the session's player.
 #include "api.h"
 #include "backend.h"
+#include "clanDirectory.h"
 
 namespace corvane::services {
 
 class Functions {
  public:
-  explicit Functions(Backend& backend) : backend_(backend) {}
+  explicit Functions(Backend& backend) : backend_(backend), directory_(backend.store()) {}
   Reply handle(const Request& request);
 
  private:
@@ -25,6 +26,8 @@ class Functions {
   std::optional<Reply> readClanForm(const QJsonObject& form, const char* tagField, QJsonObject* details);
 
   Backend& backend_;
+  // Every write below that changes a clan's record or members refreshes that clan here.
+  ClanDirectory directory_;
 };
 
 }  // namespace corvane::services

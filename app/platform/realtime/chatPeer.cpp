@@ -76,7 +76,8 @@ void ChatPeer::frameArrived(const QString& kind, const QCborMap& f) {
     for (const QCborValue v : f.value(QStringLiteral("msgs")).toArray()) {
       const QCborMap m = v.toMap();
       list.append(ChannelMessage{m.value(QStringLiteral("sender")).toString(),
-                                 m.value(QStringLiteral("content")).toMap().toVariantMap()});
+                                 m.value(QStringLiteral("content")).toMap().toVariantMap(),
+                                 m.value(QStringLiteral("name")).toString()});
     }
     if (!list.isEmpty()) call(onChannelMessages, channel, list);
   } else if (kind == QLatin1String("refused") && f.value(QStringLiteral("op")).toString() == QLatin1String("pub")) {

@@ -31,6 +31,7 @@ using namespace RegionLookupFailure;
 struct ChannelMessage {
   QString sender;  // stamped by the chat service
   QVariantMap content;
+  QString name;  // the sender's display name, stamped by the chat service; empty when it knows none
 };
 
 struct SubscribeOptions {

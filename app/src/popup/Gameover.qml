@@ -76,10 +76,12 @@ Item {
             Repeater {
                 model: root.ctl.rows
                 Rectangle {
+                    objectName: "playerRow" + index
                     width: 460; height: 80; radius: 12
                     color: modelData.blue ? Qt.rgba(0, 0.5, 1, 0.75) : Qt.rgba(1, 0, 0, 0.5)
                     Image {
                         id: av
+                        objectName: "rowAvatar"
                         x: 8; y: 4; width: 72; height: 72
                         source: "image://sprite/avatars/" + modelData.avatar
                         sourceSize: Qt.size(128, 128)

@@ -9,6 +9,7 @@
 #include "src/com/saveTable.h"
 #include "src/keys.h"
 #include "src/popup/alertMessage.h"
+#include "src/popup/profile/player.h"
 #include "src/scripts/ad.h"
 #include "src/scripts/firework.h"
 #include "src/scripts/match/seat.h"
@@ -119,9 +120,12 @@ void GameoverController::toggleSheet() {
 }
 
 bool GameoverController::rowTapped(int index) {
+  if (!isLive() || index < 0 || index >= rows_.size()) return false;
   sfx::play(QStringLiteral("button"));
-  // Offline seats have no profile to open: every row spins.
-  return index >= 0 && index < rows_.size();
+  const Row& r = rows_[index];
+  if (!r.opens) return true;
+  player::show(instance(), r.id, false, {});
+  return false;
 }
 
 void GameoverController::finish() {
@@ -153,6 +157,7 @@ void show(QQuickItem* view, bool win, const corvane::ScorePair& scores, const co
   const int local = game.localNum();
   const bool oddSide = local % 2 == 1;
   const int winTeamFirst = win ? 1 : 2;  // rows: own seats first
+  const QString storedId = saveTable::loadTable(stored::kBkId).toString();
   QList<GameoverController::Row> rows;
   for (int pass = 0; pass < 2; ++pass) {
     for (int s = 1; s <= 4; ++s) {
@@ -167,13 +172,15 @@ void show(QQuickItem* view, bool win, const corvane::ScorePair& scores, const co
       r.trophy = (pass == 0) == (winTeamFirst == 1);
       r.more = !p.isLocal && !p.comp;
       r.blue = pass == 0;
+      r.id = p.id;
+      r.opens = !p.isLocal && player::seatOpensProfile(p.id, p.comp, storedId);
       rows << r;
     }
   }
   auto* c = new GameoverController(win, scores, rows, game.stats(), std::move(onClose));
   slot().open(view, QStringLiteral("qrc:/src/popup/Gameover.qml"), c);
 
-  if (!saveTable::loadTable(stored::kBkId).toString().isEmpty()) {
+  if (!storedId.isEmpty()) {
     poster()(gameStatistics(game.stats(), win));
   }
   if (win) {

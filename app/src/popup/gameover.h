@@ -58,6 +58,8 @@ class GameoverController : public popupKit::PopupController {
     bool trophy;
     bool more;
     bool blue;
+    QString id;            // the seat's backend id
+    bool opens = false;    // a tap opens the seat's profile instead of spinning the avatar
   };
   GameoverController(bool win, corvane::ScorePair scores, QList<Row> rows, corvane::StatsRecord stats,
                      std::function<void()> onClose);
@@ -69,7 +71,8 @@ class GameoverController : public popupKit::PopupController {
   QString pointsLine() const;
   bool sheetShown() const { return sheetShown_; }
   Q_INVOKABLE void toggleSheet();
-  // A row tapped: true when the row's avatar spins (no profile to open offline).
+  // A row tapped: another human's row opens that player's profile inside the panel;
+  // true when the row's avatar spins instead.
   Q_INVOKABLE bool rowTapped(int index);
   Q_INVOKABLE void closePressed();
 

@@ -174,9 +174,19 @@ Item {
                     transform: Scale { origin.x: 64; origin.y: 64; xScale: 0.55 * badge.facing * avArea.sq; yScale: 0.55 * avArea.sq }
                     MouseArea {
                         id: avArea
+                        objectName: "badgeAvatar"
                         anchors.fill: parent
-                        property real sq: pressed ? 0.45 / 0.55 : 1
-                        onClicked: spin.restart()
+                        // Small while pressed; full size again once the touch slides more than
+                        // 8 units, though a lift on the avatar still counts as the tap.
+                        property point at
+                        property bool slid: false
+                        property real sq: pressed && !slid ? 0.45 / 0.55 : 1
+                        onPressed: function (m) { at = mapToItem(scene, m.x, m.y); slid = false }
+                        onPositionChanged: function (m) {
+                            var p = mapToItem(scene, m.x, m.y)
+                            if (Math.abs(p.x - at.x) > 8 || Math.abs(p.y - at.y) > 8) slid = true
+                        }
+                        onClicked: if (table.badgeTapped(badge.pos)) spin.restart()
                     }
                     NumberAnimation on rotation { id: spin; running: false; from: -360; to: 0; duration: 500 }
                 }

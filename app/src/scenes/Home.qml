@@ -25,6 +25,7 @@ Item {
         id: controller
         view: scene
         onChatFocusRequested: chatInput.forceActiveFocus()
+        onChatTextChanged: if (chatInput.text !== chatText) chatInput.text = chatText
     }
 
     // ---- the top bar
@@ -141,12 +142,18 @@ Item {
             TextInput {
                 id: chatInput
                 objectName: "chatInput"
+                // Editing fades the chat button; it comes back when editing ends or the text empties.
+                property bool editing: false
                 x: 20; width: parent.width - 40
                 anchors.verticalCenter: parent.verticalCenter
                 color: "#222"; font.pixelSize: 30
                 clip: true
                 inputMethodHints: Qt.ImhNoPredictiveText
                 EnterKey.type: Qt.EnterKeyDone
+                onTextEdited: { controller.chatText = text; if (text !== controller.chatText) text = controller.chatText }
+                onTextChanged: if (text.length === 0) editing = false
+                onActiveFocusChanged: editing = activeFocus
+                onAccepted: controller.returnPressed()
                 Text {
                     anchors.fill: parent
                     verticalAlignment: Text.AlignVCenter
@@ -156,14 +163,26 @@ Item {
                 }
             }
         }
+        // Send and Change Chat take turns in one place: send while the field holds text.
         ImageButton {
             objectName: "changeChatBtn"
             visible: controller.changeChatVisible
+            enabled: visible
             x: chatRow.width - 84; y: -4
             width: 82; height: 84
             normalSource: "qrc:/gfx/chatOptionsBtnD.png"
             pressedSource: "qrc:/gfx/chatOptionsBtnO.png"
             onClicked: controller.changeChatPressed()
+        }
+        ImageButton {
+            objectName: "sendBtn"
+            visible: controller.sendVisible
+            enabled: visible
+            x: chatRow.width - 84; y: -4
+            width: 82; height: 84
+            normalSource: "qrc:/gfx/moveUpBtnD.png"
+            pressedSource: "qrc:/gfx/moveUpBtnO.png"
+            onClicked: controller.sendPressed()
         }
     }
 
@@ -212,8 +231,8 @@ Item {
             width: 86; height: 88
             normalSource: "qrc:/gfx/chatBtnD.png"
             pressedSource: "qrc:/gfx/chatBtnO.png"
-            opacity: chatInput.activeFocus ? 0.3 : 1
-            enabled: !chatInput.activeFocus
+            opacity: chatInput.editing ? 0.3 : 1
+            enabled: !chatInput.editing
             onClicked: controller.chatPressed()
         }
     }

@@ -17,6 +17,7 @@
 #include "src/popup/instructions.h"
 #include "src/popup/kit/popupKit.h"
 #include "src/popup/message.h"
+#include "src/popup/profile/player.h"
 #include "src/qmlRegistry.h"
 #include "src/scenes/sceneManager.h"
 #include "src/scripts/card.h"
@@ -152,6 +153,7 @@ IScheduler::TimerId ScaledScheduler::start(int ms, std::function<void()> fn) {
 TableScene::TableScene(QObject* parent) : QObject(parent), client_(gClient) {}
 
 TableScene::~TableScene() {
+  closeProfile();
   gameover::remove();
   gameMenu::remove();
   closeGame();
@@ -282,6 +284,29 @@ void TableScene::emoteTapped(int emoteId) {
   else emit emoteShown(1, validEmote(emoteId));
 }
 
+bool TableScene::badgeTapped(int pos) {
+  if (!game_ || game_->seatCount() < 4) return true;
+  for (int s = 1; s <= 4; ++s) {
+    const SeatPlayer& sp = game_->seat(s);
+    if (sp.offset_num != pos) continue;
+    if (!player::seatOpensProfile(sp.id, sp.comp, saveTable::loadTable(stored::kBkId).toString())) return true;
+    openProfile(sp.id);
+    return false;
+  }
+  return true;
+}
+
+void TableScene::openProfile(const QString& playerId) {
+  player::show(nullptr, playerId, false, {});
+  profile_ = player::group();
+}
+
+void TableScene::closeProfile() {
+  // Only the table's own: a profile some other screen opened since is not the table's to close.
+  if (profile_ && player::group() == profile_) player::remove();
+  profile_.clear();
+}
+
 QVariantList TableScene::emoteSet() const {
   QVariantList out;
   for (int e : emote::emoteSet(saveTable::loadTable(stored::kEmotes))) out << e;
@@ -335,6 +360,7 @@ void TableScene::closeGame() {
 }
 
 void TableScene::exitToLauncher(const QVariant& given) {
+  closeProfile();
   const QVariant rec = given.isValid() ? given : QVariant(QVariantMap{{QStringLiteral("reconnect"), false}});
   if (gExit) {
     gExit(rec);
@@ -608,6 +634,7 @@ void TableScene::deactivateHand() {
 
 void TableScene::openDialog(Dialog d, int beggerSeat) {
   gameMenu::remove();
+  closeProfile();
   emit decisionAsked();
   dialog_ = d == Dialog::Beg ? 1 : 2;
   QPointer<TableScene> self(this);
@@ -654,6 +681,7 @@ void TableScene::signPickerTick(int tick) {
 void TableScene::warning(const QString& text) {
   // The box takes the place of an open beg or answer box.
   dialog_ = 0;
+  closeProfile();
   alertMessage::remove();
   sfx::play(QStringLiteral("error"));
   alertMessage::show(view_, QStringLiteral("Warning"), text, QStringLiteral("Okay"), std::nullopt, {});
@@ -722,6 +750,7 @@ void TableScene::onlineStart(const GameSceneParams& p) {
   roster_ = loadRoster();
   backFrame_ = deckSprite(saveTable::loadTable(stored::kDeck));
   lobby_.ownId = saveTable::loadTable(stored::kBkId).toString();
+  lobby_.openProfile = [this](const QString& id) { openProfile(id); };
   lobby_.close = [this] { onlineExit(QVariant()); };
   lobby_.sendMoveSeat = [this](int pos) {
     if (enc_ && host_) enc_->moveSeat(pos);
@@ -1087,6 +1116,7 @@ void TableScene::onlineExit(const QVariant& rec) {
 
 void TableScene::alert(const QString& title, const QString& text, QStringList buttons,
                        std::function<void(const QString&)> onButton) {
+  closeProfile();
   alertTitle_ = title;
   alertText_ = text;
   alertCb_ = std::move(onButton);

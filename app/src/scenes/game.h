@@ -151,6 +151,9 @@ class TableScene : public QObject, public ITableView {
   Q_INVOKABLE void answerDealer(bool givePoint);
   Q_INVOKABLE void pickSign(int signId);
   Q_INVOKABLE void emoteTapped(int emoteId);
+  // A tap on the avatar of the badge at screen position `pos`: another signed-in human's
+  // opens that player's profile above the screen; true when the avatar spins instead.
+  Q_INVOKABLE bool badgeTapped(int pos);
   // The chat button: online, in a room, opens the "Send Message" panel.
   Q_INVOKABLE void chatTapped();
   // What the panel hands back: the audience is kept and the line goes to every device.
@@ -260,6 +263,11 @@ class TableScene : public QObject, public ITableView {
   void sortHand(CardId leaving = 0);
   void closeGame();
   void exitToLauncher(const QVariant& rec = {});
+  // A profile opened from a badge or the waiting room lies above the whole screen. The
+  // table's own boxes take its place (the app has one message box, and a message of the
+  // profile would silently drop a beg box), and it goes when the table is left.
+  void openProfile(const QString& playerId);
+  void closeProfile();
 
   // Online table.
   void onlineStart(const GameSceneParams& p);
@@ -286,6 +294,7 @@ class TableScene : public QObject, public ITableView {
   std::unique_ptr<ScaledScheduler> scaled_;
   std::unique_ptr<GameClass> game_;
   QPointer<QQuickItem> view_;
+  QPointer<QQuickItem> profile_;
   bool guest_ = false;
   std::map<CardId, int> slotOf_;
   std::set<CardId> faceUp_;

@@ -13,16 +13,23 @@
 #include "src/com/saveTable.h"
 #include "src/com/storedNames.h"
 #include "src/popup/createGame.h"
+#include "src/popup/alertMessage.h"
 #include "src/popup/gameModes.h"
+#include "src/popup/clan/clanCreate.h"
+#include "src/popup/clan/clanHome.h"
+#include "src/popup/clan/clanSearch.h"
+#include "src/popup/pickerScroll.h"
+#include "src/popup/social/hiscore.h"
 #include "src/popup/kit/spriteImages.h"
 #include "src/popup/profile/player.h"
 #include "src/popup/settings.h"
 #include "src/qmlRegistry.h"
-#include "src/scenes/home/standIn.h"
 #include "src/scenes/sceneManager.h"
 #include "src/scripts/ad.h"
 #include "src/scripts/chatClient.h"
 #include "src/scripts/client.h"
+#include "src/scripts/helper.h"
+#include "src/scripts/profanity.h"
 #include "src/scripts/sfx.h"
 
 namespace corvane {
@@ -45,6 +52,16 @@ bool isRoomConnectionLost(int code) {
          code == E::RoomServerConnectClosed;
 }
 constexpr int kChatServerError = 1001;
+
+// The chat service's refusals of a publish.
+namespace chatRefusal {
+constexpr int NotSubscribed = 3401;
+constexpr int NotAMember = 3402;
+constexpr int ScoreTooLow = 3403;
+constexpr int TextTooSoon = 3407;
+constexpr int TooFast = 3408;
+constexpr int NotKept = 3409;
+}  // namespace chatRefusal
 
 const QString kGameStarted = QStringLiteral("Game has started.");
 
@@ -77,6 +94,15 @@ HomeLinks HomeLinks::withClients(RoomClient& roomClient, ChatServiceClient& chat
       qInfo().noquote() << "Chat client error:" << code << message;
       if (s) s->chatError(code, message);
     };
+    chat->onChannelMessages = [s](const QString& channel, const QList<ChannelMessage>& messages) {
+      if (s) s->channelMessages(channel, messages);
+    };
+    chat->onSubscribed = [s](const QMap<QString, bool>& results) {
+      if (s) s->subscribed(results);
+    };
+    chat->onPublishRefused = [s](const QString& channel, int code, const QString& message) {
+      if (s) s->publishRefused(channel, code, message);
+    };
   };
   l.muteRoomList = [room] { room->onRoomsChanged = noRoomsChanged; };
   l.muteChatMessages = [chat] { chat->onChannelMessages = [](const QString&, const QList<ChannelMessage>&) {}; };
@@ -91,6 +117,16 @@ HomeLinks HomeLinks::withClients(RoomClient& roomClient, ChatServiceClient& chat
   l.disconnectChat = [chat] { chat->disconnect(); };
   l.resetRoom = [room] { room->reset(); };
   l.resetChat = [chat] { chat->reset(); };
+  l.isChatConnected = [chat] { return chat->isChatConnected(); };
+  l.defaultChannel = [chat] { return chat->defaultChannel; };
+  l.currentChannel = [chat] { return chat->currentChannel; };
+  l.setCurrentChannel = [chat](const QString& channel) { chat->currentChannel = channel; };
+  l.subscribedChannels = [chat] { return chat->subscribedChannels().keys(); };
+  l.subscribe = [chat](const QStringList& channels, int history) {
+    chat->subscribe(channels, platform::realtime::SubscribeOptions{history});
+  };
+  l.unsubscribe = [chat](const QStringList& channels) { chat->unsubscribe(channels); };
+  l.publish = [chat](const QString& channel, const QVariantMap& record) { return chat->publishMessage(channel, record); };
   l.fetchLeaderboard = [be](const QString& statistic, int rows, std::function<void(const QJsonObject&)> onReply,
                             std::function<void()> onFailure, QObject* context) {
     be->setTitleId(AppState::backendAppId());
@@ -115,6 +151,7 @@ HomeLinks HomeLinks::withClients(RoomClient& roomClient, ChatServiceClient& chat
   // The system's generator: the app's shared one starts from the same seed on every run,
   // and every first visit would draw the same avatar and the same board.
   l.random = [](int low, int high) { return int(QRandomGenerator::global()->bounded(low, high + 1)); };
+  l.runLater = [](int ms, QObject* context, std::function<void()> fn) { QTimer::singleShot(ms, context, std::move(fn)); };
   l.openSettings = [](QQuickItem* view, const QString& name, std::function<void(std::optional<bool>)> onClose) {
     settings::show(view, name, std::move(onClose));
   };
@@ -136,21 +173,28 @@ HomeLinks HomeLinks::withClients(RoomClient& roomClient, ChatServiceClient& chat
       if (onAction) onAction(HomeReport{a.action, a.argument});
     });
   };
-  l.openClanHome = [](QQuickItem*, const QString& clan, int shield, std::function<void(const HomeReport&)>) {
-    homeStandIn::record(QStringLiteral("openClanHome"), {clan, shield});
+  l.openClanHome = [](QQuickItem* view, const QString& clan, int, std::function<void(const HomeReport&)> onClose) {
+    clanHome::show(view, clan, [onClose](const clan::Report& r) {
+      if (onClose) onClose(HomeReport{r.action, r.argument});
+    });
   };
-  l.openClanSearch = [](QQuickItem*, std::function<void(const HomeReport&)>) {
-    homeStandIn::record(QStringLiteral("openClanSearch"));
+  l.openClanSearch = [](QQuickItem* view, std::function<void(const HomeReport&)> onClose) {
+    clanSearch::show(view, [onClose](const clan::Report& r) {
+      if (onClose) onClose(HomeReport{r.action, r.argument});
+    });
   };
-  l.openClanCreate = [](QQuickItem*, std::function<void(std::optional<QString>)>) {
-    homeStandIn::record(QStringLiteral("openClanCreate"));
+  l.openClanCreate = [](QQuickItem* view, std::function<void(std::optional<QString>)> onDone) {
+    clanCreate::show(view, std::move(onDone));
   };
-  l.openLeaderboards = [](QQuickItem*, std::function<void()>) { homeStandIn::record(QStringLiteral("openLeaderboards")); };
-  l.openChangeChat = [](QQuickItem*, std::function<void(std::optional<QString>)>) {
-    homeStandIn::record(QStringLiteral("openChangeChat"));
+  l.openLeaderboards = [](QQuickItem* view, std::function<void()> onClose) { hiscore::show(view, {}, std::move(onClose)); };
+  l.openChangeChat = [](QQuickItem* view, const QStringList& channels, std::function<void(std::optional<QString>)> onPick) {
+    pickerScroll::show(view, QStringLiteral("Change Chat"), channels, std::move(onPick));
   };
-  l.resubscribeChat = [](std::optional<QString> channel) {
-    homeStandIn::record(QStringLiteral("resubscribeChat"), {channel ? QVariant(*channel) : QVariant()});
+  l.showMessage = [](QQuickItem* view, const QString& title, const QString& message, std::function<void()> onClosed) {
+    alertMessage::show(view, title, message, QStringLiteral("Okay"), std::nullopt,
+                       [onClosed](std::optional<QString>) {
+                         if (onClosed) onClosed();
+                       });
   };
   return l;
 }
@@ -178,6 +222,14 @@ void HomeScene::setLinks(const HomeLinks& l) {
   pick(cur.disconnectChat, l.disconnectChat, d.disconnectChat);
   pick(cur.resetRoom, l.resetRoom, d.resetRoom);
   pick(cur.resetChat, l.resetChat, d.resetChat);
+  pick(cur.isChatConnected, l.isChatConnected, d.isChatConnected);
+  pick(cur.defaultChannel, l.defaultChannel, d.defaultChannel);
+  pick(cur.currentChannel, l.currentChannel, d.currentChannel);
+  pick(cur.setCurrentChannel, l.setCurrentChannel, d.setCurrentChannel);
+  pick(cur.subscribedChannels, l.subscribedChannels, d.subscribedChannels);
+  pick(cur.subscribe, l.subscribe, d.subscribe);
+  pick(cur.unsubscribe, l.unsubscribe, d.unsubscribe);
+  pick(cur.publish, l.publish, d.publish);
   pick(cur.fetchLeaderboard, l.fetchLeaderboard, d.fetchLeaderboard);
   pick(cur.showBanner, l.showBanner, d.showBanner);
   pick(cur.loadInter, l.loadInter, d.loadInter);
@@ -190,6 +242,7 @@ void HomeScene::setLinks(const HomeLinks& l) {
   pick(cur.isCurrent, l.isCurrent, d.isCurrent);
   pick(cur.now, l.now, d.now);
   pick(cur.random, l.random, d.random);
+  pick(cur.runLater, l.runLater, d.runLater);
   pick(cur.openSettings, l.openSettings, d.openSettings);
   pick(cur.openGameCenter, l.openGameCenter, d.openGameCenter);
   pick(cur.gameCenterAddRoom, l.gameCenterAddRoom, d.gameCenterAddRoom);
@@ -203,7 +256,7 @@ void HomeScene::setLinks(const HomeLinks& l) {
   pick(cur.openClanCreate, l.openClanCreate, d.openClanCreate);
   pick(cur.openLeaderboards, l.openLeaderboards, d.openLeaderboards);
   pick(cur.openChangeChat, l.openChangeChat, d.openChangeChat);
-  pick(cur.resubscribeChat, l.resubscribeChat, d.resubscribeChat);
+  pick(cur.showMessage, l.showMessage, d.showMessage);
 }
 
 HomeScene::HomeScene(QObject* parent) : QObject(parent) {
@@ -268,12 +321,22 @@ void HomeScene::start() {
                self->dismissKeyboard();
                self->showChatField(false);
                links().openLeaderboards(self->view_, [self] { if (self) self->showChatField(true); });
+             },
+             [self](const QString& id, bool like) { if (self) self->publishLike(id, like); },
+             [self](const QString& sender) {
+               if (!self || self->left_) return;
+               self->dismissKeyboard();
+               self->openPlayerProfile(sender, false);
              });
   feed_.newMessage({}, QVariantMap{{QStringLiteral("code"), homeChat::FeedCode::SystemNotice},
                                    {QStringLiteral("content"), app().text(QStringLiteral("WelcomeBack")) +
                                                                    QLatin1Char(' ') + displayName_}});
   // 11. One top-players card: the daily board or the weekly one, at even odds.
   requestTopPlayers(l.random(1, 100) <= 50);
+  // 13. The chat's first channel a second later.
+  l.runLater(kSubscribeDelayMs, this, [self] {
+    if (self) self->firstSubscription();
+  });
 }
 
 void HomeScene::scheduleReminders() {
@@ -496,13 +559,13 @@ void HomeScene::clanHomeReport(const QString& openedWith, const HomeReport& repo
   } else if (a == QLatin1String("joined") && !name.isEmpty()) {
     app().setClan(QVariantMap{{QStringLiteral("Name"), name}});
     openClanHome(name);
-    links().resubscribeChat(openedWith);
+    resubscribeChat(openedWith);
   } else if ((a == QLatin1String("edited") || a == QLatin1String("remove") || a == QLatin1String("promote")) &&
              !name.isEmpty()) {
     openClanHome(name);
   } else if (a == QLatin1String("leave")) {
     app().setClan(QVariantMap{});
-    links().resubscribeChat(std::nullopt);
+    resubscribeChat(std::nullopt);
     showChatField(true);
   } else if (a == QLatin1String("banned")) {
     logoutToLauncher();
@@ -535,7 +598,7 @@ void HomeScene::openClanCreate() {
     if (!self || self->left_) return;
     if (clan && !clan->isEmpty()) {
       self->openClanHome(*clan);
-      links().resubscribeChat(*clan);
+      self->resubscribeChat(*clan);
     } else {
       self->showChatField(true);
     }
@@ -551,14 +614,228 @@ void HomeScene::chatPressed() {
 }
 
 void HomeScene::changeChatPressed() {
-  if (left_ || !changeChatVisible_) return;
+  if (left_ || !changeChatVisible()) return;
   sfx::play(QStringLiteral("button"));
   dismissKeyboard();
   showChatField(false);
   QPointer<HomeScene> self(this);
-  links().openChangeChat(view_, [self](std::optional<QString>) {
-    if (self) self->showChatField(true);
+  links().openChangeChat(view_, chatChannels(app().clan(), app().highScore()), [self](std::optional<QString> picked) {
+    if (!self || self->left_) return;
+    self->showChatField(true);
+    if (!picked || picked->isEmpty() || *picked == links().currentChannel()) return;
+    self->unsubscribeAllChannels();
+    self->subscribeTo(*picked);
   });
+}
+
+QStringList HomeScene::chatChannels(const QVariantMap& clan, qint64 highScore) {
+  QStringList channels{QStringLiteral("Global")};
+  const QString name = clan.value(QStringLiteral("Name")).toString();
+  if (!name.isEmpty()) channels << name;
+  channels << QStringLiteral("Limers");
+  if (highScore >= kProsOnlyScore) channels << QStringLiteral("Pros Only");
+  return channels;
+}
+
+// --- the chat: channels ---
+
+void HomeScene::setChatLabel(const QString& text) {
+  if (text == chatLabel_) return;
+  chatLabel_ = text;
+  emit chatLabelChanged();
+}
+
+void HomeScene::systemLine(const QString& text) {
+  feed_.newMessage({}, QVariantMap{{QStringLiteral("code"), homeChat::FeedCode::SystemNotice},
+                                   {QStringLiteral("content"), text}});
+}
+
+void HomeScene::unsubscribeAllChannels() {
+  const QStringList channels = links().subscribedChannels();
+  if (!channels.isEmpty()) links().unsubscribe(channels);
+}
+
+void HomeScene::subscribeTo(const QString& channel) {
+  // Nothing goes out while the chat is not connected, and no answer will come.
+  if (links().isChatConnected()) pendingChannel_ = channel;
+  links().subscribe({channel}, kHistoryLength);
+}
+
+void HomeScene::firstSubscription() {
+  if (left_) return;
+  unsubscribeAllChannels();
+  const QString clan = app().clan().value(QStringLiteral("Name")).toString();
+  subscribeTo(clan.isEmpty() ? links().defaultChannel() : clan);
+}
+
+void HomeScene::resubscribeChat(const std::optional<QString>& channel) {
+  if (left_) return;
+  unsubscribeAllChannels();
+  const QString target = channel && !channel->isEmpty() ? *channel : links().defaultChannel();
+  QPointer<HomeScene> self(this);
+  links().runLater(kSubscribeDelayMs, this, [self, target] {
+    if (!self || self->left_) return;
+    if (links().isChatConnected()) self->subscribeTo(target);
+    self->setChatLabel(QStringLiteral("Chat: ") + target);
+  });
+}
+
+void HomeScene::subscribed(const QMap<QString, bool>& results) {
+  if (left_) return;
+  HomeLinks& l = links();
+  subscribedOnce_ = true;
+  emit chatFieldChanged();
+  QStringList refused;
+  bool joined = false;
+  for (auto it = results.begin(); it != results.end(); ++it) {
+    if (pendingChannel_ == it.key()) pendingChannel_.reset();
+    if (!it.value()) {
+      refused << it.key();
+      continue;
+    }
+    joined = true;
+    l.setCurrentChannel(it.key());
+    setChatLabel(app().text(QStringLiteral("ChatChannel")) + QStringLiteral(": ") + it.key());
+  }
+  if (joined) {
+    const QString current = l.currentChannel();
+    if (isCurrent()) systemLine(QStringLiteral("Joined Chat: ") + current);
+    l.publish(current, QVariantMap{{QStringLiteral("code"), homeChat::FeedCode::JoinNotice},
+                                   {QStringLiteral("username"), displayName_},
+                                   {QStringLiteral("avatar"), avatar_},
+                                   {QStringLiteral("content"), displayName_},
+                                   {QStringLiteral("id"), GenerateUniqueId()}});
+    return;
+  }
+  // A channel the service did not let the player into is no channel to talk on: back to
+  // the default one, which everybody may join.
+  for (const QString& channel : std::as_const(refused)) fallBackToDefault(channel);
+}
+
+void HomeScene::fallBackToDefault(const QString& lost) {
+  HomeLinks& l = links();
+  systemLine(QStringLiteral("Cannot join chat: ") + lost);
+  const QString fallback = l.defaultChannel();
+  if (lost == fallback) return;
+  l.setCurrentChannel(fallback);
+  unsubscribeAllChannels();
+  subscribeTo(fallback);
+}
+
+void HomeScene::channelMessages(const QString&, const QList<platform::realtime::ChannelMessage>& messages) {
+  if (left_) return;
+  const QString me = links().userId();
+  for (const platform::realtime::ChannelMessage& m : messages) {
+    const bool isMe = !m.sender.isEmpty() && m.sender == me;
+    feed_.newChatMessage(m.sender, m.content, isMe, m.name);
+  }
+}
+
+void HomeScene::publishRefused(const QString& channel, int code, const QString&) {
+  if (left_) return;
+  namespace C = chatRefusal;
+  switch (code) {
+    case C::TextTooSoon:
+    case C::TooFast:
+      systemLine(QStringLiteral("Please wait before sending another message."));
+      break;
+    case C::NotKept:
+      systemLine(QStringLiteral("Your message could not be sent. Please try again."));
+      break;
+    default:
+      systemLine(QStringLiteral("Your message cannot be sent."));
+      break;
+  }
+  // Refused for the channel itself: the player is on a channel they no longer receive.
+  const bool channelLost = code == C::NotSubscribed || code == C::NotAMember || code == C::ScoreTooLow;
+  if (channelLost && channel == links().currentChannel() && !pendingChannel_) fallBackToDefault(channel);
+}
+
+// --- the chat: sending ---
+
+void HomeScene::setChatText(const QString& text) {
+  const QString cut = popupKit::cutToBytes(text, kChatMaxBytes);
+  if (cut == chatText_) {
+    if (cut != text) emit chatTextChanged();  // the field shows the cut text again
+    return;
+  }
+  const bool wasEmpty = chatText_.isEmpty();
+  chatText_ = cut;
+  emit chatTextChanged();
+  if (wasEmpty != chatText_.isEmpty()) emit chatFieldChanged();
+}
+
+void HomeScene::sendPressed() {
+  if (left_) return;
+  sfx::play(QStringLiteral("button"));
+  sendChatMessage();
+}
+
+void HomeScene::returnPressed() {
+  if (left_) return;
+  sendChatMessage();
+}
+
+void HomeScene::alert(const QString& message, std::function<void()> closed) {
+  showChatField(false);
+  QPointer<HomeScene> self(this);
+  links().showMessage(view_, QStringLiteral("Warning"), message, [self, closed] {
+    if (!self || self->left_) return;
+    self->showChatField(true);
+    if (closed) closed();
+  });
+}
+
+HomeScene::Sent HomeScene::sendChatMessage() {
+  if (left_) return Sent::Nothing;
+  HomeLinks& l = links();
+  const QString channel = l.currentChannel();
+  if (channel == l.defaultChannel() && app().highScore() <= 0) {
+    QPointer<HomeScene> self(this);
+    alert(QStringLiteral("New accounts cannot send messages in ") + l.defaultChannel() +
+              QStringLiteral(" chat. Please complete one game before messaging in this chat."),
+          [self] {
+            if (!self) return;
+            self->setChatText({});
+            self->dismissKeyboard();
+          });
+    return Sent::NewAccount;
+  }
+  const QString text = chatText_;
+  if (text.isEmpty() || popupKit::byteLength(text) > kChatMaxBytes) return Sent::Nothing;
+  const qint64 now = l.now();
+  if (now - app().lastMsg() <= kChatGapSeconds) {
+    alert(QStringLiteral("Please wait before sending another message."));
+    return Sent::TooSoon;
+  }
+  if (!profanity::check(text)) {
+    alert(QStringLiteral("Your message cannot be sent."));
+    return Sent::BadWord;
+  }
+  dismissKeyboard();
+  QVariantMap record{{QStringLiteral("code"), app().isShadowBanned() ? homeChat::FeedCode::ShadowText
+                                                                     : homeChat::FeedCode::TextMessage},
+                     {QStringLiteral("username"), displayName_},
+                     {QStringLiteral("content"), text},
+                     {QStringLiteral("id"), GenerateUniqueId()}};
+  const QVariant storedAvatar = saveTable::loadTable(stored::kAvatar);
+  if (hasText(storedAvatar)) record.insert(QStringLiteral("avatar"), popupKit::clampFrame(QStringLiteral("avatars"), storedAvatar));
+  // Nothing is drawn now: the chat service's copy comes back and is drawn like any other.
+  if (!l.publish(channel, record)) {
+    systemLine(QStringLiteral("Your message could not be sent. Please try again."));
+    return Sent::Failed;
+  }
+  app().setLastMsg(now);
+  setChatText({});
+  return Sent::Published;
+}
+
+void HomeScene::publishLike(const QString& messageId, bool like) {
+  if (left_) return;
+  links().publish(links().currentChannel(),
+                  QVariantMap{{QStringLiteral("code"), homeChat::FeedCode::LikeToggle},
+                              {QStringLiteral("content"), like ? QStringLiteral("true") : QStringLiteral("false")},
+                              {QStringLiteral("id"), messageId}});
 }
 
 // --- top players ---

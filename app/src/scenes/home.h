@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "platform/notifications/localNotifications.h"
+#include "platform/realtime/chatPeer.h"
 #include "platform/realtime/roomPeer.h"
 #include "src/scripts/homeChat.h"
 #include "src/scripts/roomSettings.h"
@@ -56,7 +57,8 @@ inline constexpr qint64 kReminderDelays[] = {86400, 172800, 345600, 604800};
 // their own in. Screens of later work are reached through recorded stand-ins.
 struct HomeLinks {
   // --- the shared room and chat clients ---
-  // Fills onError of both clients and onLobbyCounts and onRoomsChanged of the room client.
+  // Fills onError of both clients, onLobbyCounts and onRoomsChanged of the room client,
+  // and onChannelMessages, onSubscribed and onPublishRefused of the chat client.
   std::function<void(HomeScene*)> installHandlers;
   // Leaving: the room list and the chat messages reach home no more.
   std::function<void()> muteRoomList;
@@ -72,6 +74,16 @@ struct HomeLinks {
   std::function<void()> disconnectChat;
   std::function<void()> resetRoom;
   std::function<void()> resetChat;
+  // The chat's channels: `currentChannel` lasts across visits.
+  std::function<bool()> isChatConnected;
+  std::function<QString()> defaultChannel;
+  std::function<QString()> currentChannel;
+  std::function<void(const QString& channel)> setCurrentChannel;
+  std::function<QStringList()> subscribedChannels;
+  std::function<void(const QStringList& channels, int historyLength)> subscribe;
+  std::function<void(const QStringList& channels)> unsubscribe;
+  // False when nothing went out (not connected, or a record too large for a frame).
+  std::function<bool(const QString& channel, const QVariantMap& record)> publish;
   // --- the backend: a leaderboard's first rows (the reply's data, or a failure) ---
   std::function<void(const QString& statistic, int rows, std::function<void(const QJsonObject&)> onReply,
                      std::function<void()> onFailure, QObject* context)>
@@ -89,6 +101,8 @@ struct HomeLinks {
   std::function<bool(const HomeScene*)> isCurrent;
   std::function<qint64()> now;              // the clock's whole seconds
   std::function<int(int low, int high)> random;  // a whole number from low to high
+  // Runs `fn` once after `ms`, unless `context` is gone by then.
+  std::function<void(int ms, QObject* context, std::function<void()> fn)> runLater;
   // --- screens home opens ---
   std::function<void(QQuickItem* view, const QString& name, std::function<void(std::optional<bool>)> onClose)>
       openSettings;
@@ -107,9 +121,12 @@ struct HomeLinks {
   std::function<void(QQuickItem* view, std::function<void(const HomeReport&)>)> openClanSearch;
   std::function<void(QQuickItem* view, std::function<void(std::optional<QString> clan)>)> openClanCreate;
   std::function<void(QQuickItem* view, std::function<void()> onClose)> openLeaderboards;
-  std::function<void(QQuickItem* view, std::function<void(std::optional<QString> channel)>)> openChangeChat;
-  // Moves the chat to a channel (the default one when none is given) after a clan change.
-  std::function<void(std::optional<QString> channel)> resubscribeChat;
+  // The "Change Chat" picker with the channels offered; the channel picked, or nothing.
+  std::function<void(QQuickItem* view, const QStringList& channels, std::function<void(std::optional<QString> channel)>)>
+      openChangeChat;
+  // Message boxes: a title, a message and the one button "Okay"; onClosed when it closes.
+  std::function<void(QQuickItem* view, const QString& title, const QString& message, std::function<void()> onClosed)>
+      showMessage;
   // The app's shared clients, the ads, the reminders, the scene layer and the screens.
   static HomeLinks defaults();
   // The same with these clients in place of the shared ones (a second device in a test).
@@ -129,6 +146,8 @@ class HomeScene : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString chatLabel READ chatLabel NOTIFY chatLabelChanged)
   Q_PROPERTY(bool chatFieldVisible READ chatFieldVisible NOTIFY chatFieldChanged)
   Q_PROPERTY(bool changeChatVisible READ changeChatVisible NOTIFY chatFieldChanged)
+  Q_PROPERTY(bool sendVisible READ sendVisible NOTIFY chatFieldChanged)
+  Q_PROPERTY(QString chatText READ chatText WRITE setChatText NOTIFY chatTextChanged)
   Q_PROPERTY(bool pulsing READ pulsing NOTIFY pulsingChanged)
   Q_PROPERTY(homeChat::Feed* feed READ feed CONSTANT)
 
@@ -136,6 +155,12 @@ class HomeScene : public QObject, public QQmlParserStatus {
   static constexpr const char* kName = "src/scenes/home";
   static constexpr int kLobbyCountMs = 2500;
   static constexpr qint64 kInterGapSeconds = 300;
+  static constexpr int kSubscribeDelayMs = 1000;
+  static constexpr int kHistoryLength = 3;
+  static constexpr int kChatMaxBytes = 256;
+  // Seconds that must have passed since the last text (`_LastMsg`), the table's included.
+  static constexpr qint64 kChatGapSeconds = 2;
+  static constexpr qint64 kProsOnlyScore = 100000;
 
   explicit HomeScene(QObject* parent = nullptr);
   ~HomeScene() override;
@@ -152,7 +177,13 @@ class HomeScene : public QObject, public QQmlParserStatus {
   QString playersOnline() const { return playersOnline_; }
   QString chatLabel() const { return chatLabel_; }
   bool chatFieldVisible() const { return chatFieldVisible_; }
-  bool changeChatVisible() const { return changeChatVisible_; }
+  // Change Chat shows once a subscription was answered, while the field is empty; the send
+  // button takes its place while the field holds text.
+  bool changeChatVisible() const { return subscribedOnce_ && chatText_.isEmpty(); }
+  bool sendVisible() const { return !chatText_.isEmpty(); }
+  QString chatText() const { return chatText_; }
+  // What the player typed, cut to 256 bytes without splitting a character.
+  void setChatText(const QString& text);
   bool pulsing() const { return pulsing_; }
   homeChat::Feed* feed() { return &feed_; }
   bool hasLeft() const { return left_; }
@@ -172,12 +203,20 @@ class HomeScene : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void clanPressed();
   Q_INVOKABLE void chatPressed();
   Q_INVOKABLE void changeChatPressed();
+  Q_INVOKABLE void sendPressed();
+  Q_INVOKABLE void returnPressed();
+
+  // The channels "Change Chat" offers to a player of this clan and High Score.
+  static QStringList chatChannels(const QVariantMap& clan, qint64 highScore);
 
   // The handlers that installHandlers puts into the clients' slots.
   void lobbyCounts(int code, const QString& message, const QList<LobbyCount>& lobbies);
   void relayRoomListUpdate(const RoomMap& all, const RoomMap& updated, const RoomMap& added, const RoomMap& removed);
   void roomError(int code, const QString& message);
   void chatError(int code, const QString& message);
+  void channelMessages(const QString& channel, const QList<platform::realtime::ChannelMessage>& messages);
+  void subscribed(const QMap<QString, bool>& results);
+  void publishRefused(const QString& channel, int code, const QString& message);
 
   // Home's own operations.
   void openGameCenter();
@@ -188,6 +227,12 @@ class HomeScene : public QObject, public QQmlParserStatus {
   void joinRoomFromChat(const QString& roomName);
   void requestTopPlayers(bool daily);
   void logoutToLauncher();
+  // The chat's own operations.
+  void unsubscribeAllChannels();
+  void resubscribeChat(const std::optional<QString>& channel);
+  // Tests the chat field's text and publishes it; what happened.
+  enum class Sent { Nothing, NewAccount, TooSoon, BadWord, Failed, Published };
+  Sent sendChatMessage();
 
   // The parameters of the three ways to the table.
   static QVariantMap createParams(const roomSettings::RoomSettings& settings);
@@ -204,6 +249,7 @@ class HomeScene : public QObject, public QQmlParserStatus {
   void playersOnlineChanged();
   void chatLabelChanged();
   void chatFieldChanged();
+  void chatTextChanged();
   void pulsingChanged();
   // The chat button: the view puts the keyboard focus into the chat field.
   void chatFocusRequested();
@@ -217,6 +263,13 @@ class HomeScene : public QObject, public QQmlParserStatus {
   void profileAction(const QString& playerId, bool own, const HomeReport& report);
   void clanHomeReport(const QString& openedWith, const HomeReport& report);
   void refreshCard(const QString& name, const RoomListEntry& entry);
+  void firstSubscription();
+  void subscribeTo(const QString& channel);
+  void fallBackToDefault(const QString& lost);
+  void systemLine(const QString& text);
+  void publishLike(const QString& messageId, bool like);
+  void alert(const QString& message, std::function<void()> closed = {});
+  void setChatLabel(const QString& text);
   void showChatField(bool show);
   void dismissKeyboard();
   bool isCurrent() const;
@@ -236,7 +289,9 @@ class HomeScene : public QObject, public QQmlParserStatus {
   QString playersOnline_;
   QString chatLabel_;
   bool chatFieldVisible_ = true;
-  bool changeChatVisible_ = false;
+  bool subscribedOnce_ = false;
+  std::optional<QString> pendingChannel_;  // a subscription asked for and not answered yet
+  QString chatText_;
   bool pulsing_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "src/appState.h"
 #include "src/popup/kit/spriteImages.h"
 #include "src/scripts/helper.h"
+#include "src/scripts/profanity.h"
 #include "src/scripts/roomSettings.h"
 
 namespace homeChat {
@@ -52,7 +53,8 @@ QHash<int, QByteArray> Feed::roleNames() const {
   return {{EventCodeRole, "eventCode"},   {IdRole, "messageId"},       {SenderRole, "sender"},
           {TextRole, "text"},             {UsernameRole, "username"},  {AvatarRole, "avatar"},
           {RoomNameRole, "roomName"},     {PlayerCountTextRole, "playerCountText"},
-          {JoinVisibleRole, "joinVisible"}, {RowsRole, "rows"},        {IsMeRole, "isMe"}};
+          {JoinVisibleRole, "joinVisible"}, {RowsRole, "rows"},        {IsMeRole, "isMe"},
+          {LikeCountRole, "likeCount"},   {HeartFrameRole, "heartFrame"}, {HeartPopsRole, "heartPops"}};
 }
 
 QVariant Feed::data(const QModelIndex& index, int role) const {
@@ -70,18 +72,24 @@ QVariant Feed::data(const QModelIndex& index, int role) const {
     case JoinVisibleRole: return it.joinVisible;
     case RowsRole: return it.rows;
     case IsMeRole: return it.isMe;
+    case LikeCountRole: return it.likeCount;
+    case HeartFrameRole: return it.heartFrame;
+    case HeartPopsRole: return it.heartPops;
     default: return {};
   }
 }
 
-void Feed::init(JoinCallback onJoin, BoardCallback onBoard) {
+void Feed::init(JoinCallback onJoin, BoardCallback onBoard, LikeCallback onLike, ProfileCallback onProfile) {
   if (Feed* old = currentFeed(); old && old != this) old->close();
   beginResetModel();
   items_.clear();
   endResetModel();
   emit countChanged();
+  liked_.clear();
   onJoin_ = std::move(onJoin);
   onBoard_ = std::move(onBoard);
+  onLike_ = std::move(onLike);
+  onProfile_ = std::move(onProfile);
   live_ = true;
   currentFeed() = this;
 }
@@ -90,6 +98,8 @@ void Feed::close() {
   live_ = false;
   onJoin_ = nullptr;
   onBoard_ = nullptr;
+  onLike_ = nullptr;
+  onProfile_ = nullptr;
   if (currentFeed() == this) currentFeed() = nullptr;
 }
 
@@ -122,13 +132,41 @@ QVariantList Feed::boardRows(const QVariant& content) {
   return rows;
 }
 
-bool Feed::newMessage(const QString& sender, const QVariantMap& record, bool isMe) {
-  if (!live_) return false;
+bool Feed::newMessage(const QString& sender, const QVariantMap& record, bool isMe, const QString& name) {
   Item it;
   it.eventCode = codeOf(record.value(QStringLiteral("code")));
+  // What blocked players say is not heard; the player's own records always are, even
+  // with the own id on the block list.
+  const bool chatRecord = it.eventCode == FeedCode::JoinNotice || it.eventCode == FeedCode::TextMessage ||
+                          it.eventCode == FeedCode::LikeToggle || it.eventCode == FeedCode::ShadowText;
+  if (chatRecord && !isMe && corvane::AppState::instance().blockList().contains(sender)) return false;
+  if (!live_) return false;
+  // A shadow-banned sender's texts reach their own feed alone, where they look as usual.
+  if (it.eventCode == FeedCode::ShadowText) {
+    if (!isMe) return false;
+    it.eventCode = FeedCode::TextMessage;
+  }
   it.sender = sender;
   it.isMe = isMe;
+  if (chatRecord) {
+    it.username = roomSettings::plainLine(name, kNameMaxBytes);
+    if (it.username.isEmpty()) it.username = QStringLiteral("Guest");
+    it.id = roomSettings::plainLine(record.value(QStringLiteral("id")), kIdMaxBytes);
+  }
   switch (it.eventCode) {
+    case FeedCode::JoinNotice:
+      if (isMe) return false;
+      it.text = it.username + QLatin1Char(' ') + text("JoinedChat");
+      break;
+    case FeedCode::TextMessage:
+      // Checked again here: the record may come from any client, not only from this app.
+      it.text = roomSettings::plainLine(record.value(QStringLiteral("content")), kTextMaxBytes);
+      if (it.text.isEmpty() || !profanity::check(it.text)) return false;
+      it.avatar = avatarOf(record.value(QStringLiteral("avatar")));
+      break;
+    case FeedCode::LikeToggle:
+      likeToggled(sender, record, isMe);
+      return false;
     case FeedCode::RoomCard: {
       it.roomName = roomSettings::plainLine(record.value(QStringLiteral("roomName")), kRoomNameMaxBytes);
       if (it.roomName.isEmpty()) return false;
@@ -172,6 +210,93 @@ void Feed::append(Item item) {
   emit itemAdded();
 }
 
+bool Feed::newChatMessage(const QString& sender, const QVariantMap& record, bool isMe, const QString& name) {
+  switch (codeOf(record.value(QStringLiteral("code")))) {
+    case FeedCode::JoinNotice:
+    case FeedCode::TextMessage:
+    case FeedCode::LikeToggle:
+    case FeedCode::ShadowText:
+      return newMessage(sender, record, isMe, name);
+    default:
+      return false;
+  }
+}
+
+void Feed::likeToggled(const QString& sender, const QVariantMap& record, bool isMe) {
+  const QVariant content = record.value(QStringLiteral("content"));
+  if (content.typeId() != QMetaType::QString) return;
+  const QString flag = content.toString();
+  if (flag != QLatin1String("true") && flag != QLatin1String("false")) return;
+  const bool like = flag == QLatin1String("true");
+  const QString id = roomSettings::plainLine(record.value(QStringLiteral("id")), kIdMaxBytes);
+  const int row = textRow(id);
+  if (row < 0 || sender.isEmpty()) return;
+  Item& it = items_[row];
+  // Nobody likes their own text.
+  if (sender == it.sender) return;
+  if (isMe) {
+    if (like)
+      liked_.insert(id);
+    else
+      liked_.remove(id);
+  }
+  // Each sender counts once, by their last toggle: repeats and stray unlikes change nothing.
+  it.likes.insert(sender, like);
+  int count = 0;
+  for (bool l : std::as_const(it.likes)) count += l ? 1 : 0;
+  QList<int> roles{LikeCountRole};
+  if (like && count > 0) {
+    it.heartFrame = std::min(count, kHeartFrames);
+    roles << HeartFrameRole;
+    if (count > it.likeCount) {
+      ++it.heartPops;
+      roles << HeartPopsRole;
+    }
+  } else if (count < 1) {
+    // While one like remains the heart keeps its frame; with none it starts over.
+    it.heartFrame = 1;
+    roles << HeartFrameRole;
+  }
+  it.likeCount = count;
+  const QModelIndex at = index(row);
+  emit dataChanged(at, at, roles);
+}
+
+void Feed::toggleLike(const QString& messageId) {
+  if (!live_ || messageId.isEmpty()) return;
+  const int row = textRow(messageId);
+  if (row < 0 || items_.at(row).isMe) return;
+  const bool like = !liked_.contains(messageId);
+  if (like)
+    liked_.insert(messageId);
+  else
+    liked_.remove(messageId);
+  if (onLike_) {
+    const LikeCallback publish = onLike_;
+    publish(messageId, like);
+  }
+}
+
+int Feed::textRow(const QString& messageId) const {
+  if (messageId.isEmpty()) return -1;
+  for (int i = 0; i < items_.size(); ++i)
+    if (items_.at(i).eventCode == FeedCode::TextMessage && items_.at(i).id == messageId) return i;
+  return -1;
+}
+
+void Feed::heartPressed(int row) {
+  if (!live_ || row < 0 || row >= items_.size()) return;
+  toggleLike(items_.at(row).id);
+}
+
+void Feed::bubblePressed(int row) {
+  if (!live_ || row < 0 || row >= items_.size()) return;
+  const Item& it = items_.at(row);
+  if (it.eventCode != FeedCode::TextMessage || it.isMe || it.sender.isEmpty() || !onProfile_) return;
+  const ProfileCallback open = onProfile_;
+  open(it.sender);
+}
+
 int Feed::roomCardRow(const QString& roomName) const {
   for (int i = 0; i < items_.size(); ++i)
     if (items_.at(i).eventCode == FeedCode::RoomCard && items_.at(i).roomName == roomName) return i;
@@ -207,9 +332,9 @@ void Feed::boardPressed(int row) {
 
 Feed* current() { return currentFeed(); }
 
-bool newMessage(const QString& sender, const QVariantMap& record, bool isMe) {
+bool newMessage(const QString& sender, const QVariantMap& record, bool isMe, const QString& name) {
   Feed* feed = currentFeed();
-  return feed ? feed->newMessage(sender, record, isMe) : false;
+  return feed ? feed->newMessage(sender, record, isMe, name) : false;
 }
 
 }  // namespace homeChat

@@ -2,6 +2,7 @@
 
 #include <QtQml>
 
+#include "src/popup/profile/player.h"
 #include "src/qmlRegistry.h"
 #include "src/scripts/helper.h"
 #include "src/scripts/sfx.h"
@@ -178,7 +179,7 @@ void Lobby::cancelButton() {
 void Lobby::rowTapped(int seat) {
   if (!shown_ || seat < 1 || seat > 4) return;
   const QString id = rows_[std::size_t(seat)].id;
-  if (id.isEmpty() || id == ownId) return;
+  if (!player::seatOpensProfile(id, false, ownId)) return;
   if (openProfile) openProfile(id);
 }
 

@@ -45,7 +45,7 @@ class Lobby : public QObject {
   std::function<void(int movingPlayerPos)> sendMoveSeat;
   // Opens someone else's profile (a tap on a row); unset: nothing.
   std::function<void(const QString& id)> openProfile;
-  QString ownId;  // the stored backend id
+  QString ownId;  // the stored backend id; none: a guest, whose rows open nothing
 
   void show(int maxPlayers = 0, const QVariantMap& customGameProperties = {});
   // The rule lines from a room's custom properties (the joined room's on a joining device).

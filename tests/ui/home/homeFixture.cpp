@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 
 #include "config.h"
+#include "feedReading.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
-#include "src/scenes/home/standIn.h"
 #include "src/scenes/sceneManager.h"
 
 namespace homeTest {
@@ -35,7 +35,6 @@ void HomeFixture::SetUp() {
   ASSERT_TRUE(dir.isValid());
   saveTable::setFolder(dir.path());
   SceneManager::instance().reset();
-  homeStandIn::clear();
   device(device_);
   sounds = std::make_unique<popupTest::SoundLog>();
   rec = std::make_shared<Recorded>();
@@ -100,7 +99,26 @@ void HomeFixture::SetUp() {
   l.openClanSearch = [r](QQuickItem*, std::function<void(const HomeReport&)> cb) { r->clanSearches << std::move(cb); };
   l.openClanCreate = [r](QQuickItem*, std::function<void(std::optional<QString>)> cb) { r->clanCreates << std::move(cb); };
   l.openLeaderboards = [r](QQuickItem*, std::function<void()> cb) { r->leaderboards << std::move(cb); };
-  l.resubscribeChat = [r](std::optional<QString> ch) { r->resubscribes << (ch ? QVariant(*ch) : QVariant()); };
+  l.isChatConnected = [r] { return r->chatConnected; };
+  l.defaultChannel = [] { return QStringLiteral("Global"); };
+  l.currentChannel = [r] { return r->currentChannel; };
+  l.setCurrentChannel = [r](const QString& c) { r->currentChannel = c; };
+  l.subscribedChannels = [r] { return r->subscribedChannels; };
+  l.subscribe = [r](const QStringList& channels, int history) {
+    if (r->chatConnected) r->subscribes << std::make_pair(channels, history);
+  };
+  l.unsubscribe = [r](const QStringList& channels) {
+    r->unsubscribes << channels;
+    for (const QString& c : channels) r->subscribedChannels.removeAll(c);
+  };
+  l.publish = [r](const QString& channel, const QVariantMap& record) {
+    if (!r->publishGoesOut) return false;
+    r->published << std::make_pair(channel, record);
+    return true;
+  };
+  l.runLater = [r](int ms, QObject* context, std::function<void()> fn) {
+    r->laters << Recorded::Later{ms, context, std::move(fn)};
+  };
   HomeScene::setLinks(l);
 }
 
@@ -110,7 +128,6 @@ void HomeFixture::TearDown() {
   popupTest::flushDeletes();
   sounds.reset();
   h.reset();
-  homeStandIn::clear();
   saveTable::setFolder({});
 }
 
@@ -206,6 +223,43 @@ QStringList HomeFixture::drawnCards() {
                (join && join->isVisible() ? "join" : "-");
   }
   return out;
+}
+
+void HomeFixture::runLaters() {
+  const QList<Recorded::Later> due = std::exchange(rec->laters, {});
+  for (const Recorded::Later& l : due)
+    if (l.context) l.fn();
+  settle();
+}
+
+void HomeFixture::answerSubscription(bool joined) {
+  ASSERT_FALSE(rec->subscribes.isEmpty());
+  ASSERT_NE(rec->scene, nullptr);
+  const QString channel = rec->subscribes.last().first.value(0);
+  if (joined) rec->subscribedChannels << channel;
+  rec->scene->subscribed({{channel, joined}});
+  settle();
+}
+
+void HomeFixture::deliver(const QString& sender, const QVariantMap& record, const QString& name) {
+  ASSERT_NE(rec->scene, nullptr);
+  rec->scene->channelMessages(rec->currentChannel, {corvane::platform::realtime::ChannelMessage{sender, record, name}});
+  settle();
+}
+
+QList<QQuickItem*> HomeFixture::drawnBubbles() {
+  settle();
+  return feedReading::drawnBubbles(named("feed"));
+}
+
+QStringList HomeFixture::drawnTexts() {
+  settle();
+  return feedReading::drawnTexts(*h, named("feed"));
+}
+
+QStringList HomeFixture::drawnLines() {
+  settle();
+  return feedReading::drawnLines(named("feed"));
 }
 
 void HomeFixture::rooms(const RoomMap& updated, const RoomMap& added, const RoomMap& removed) {

@@ -2,6 +2,7 @@
 // The fixture of the home scene's UI tests: a private stored-value folder, the app state
 // of a device size, the real stage and scene layer, and the home scene's outside world
 // (clients, backend, ads, reminders, the screens it opens) recorded instead of done.
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -10,6 +11,9 @@
 #include "popupTestSupport.h"
 #include "quickHarness.h"
 #include "src/scenes/home.h"
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace homeTest {
 
@@ -63,8 +67,22 @@ struct Recorded {
   QList<std::function<void(const HomeReport&)>> clanSearches;
   QList<std::function<void(std::optional<QString>)>> clanCreates;
   QList<std::function<void()>> leaderboards;
-  QList<QVariant> resubscribes;  // the channel, or an invalid value for the default one
   bool current = true;  // isCurrent: home is the scene on show
+  // The chat client.
+  bool chatConnected = true;
+  QString currentChannel = QStringLiteral("Global");
+  QStringList subscribedChannels;
+  QList<std::pair<QStringList, int>> subscribes;  // channels, history length
+  QList<QStringList> unsubscribes;
+  QList<std::pair<QString, QVariantMap>> published;  // channel, record
+  bool publishGoesOut = true;
+  // runLater calls not yet run: the delay, the context, the work.
+  struct Later {
+    int ms = 0;
+    QPointer<QObject> context;
+    std::function<void()> fn;
+  };
+  QList<Later> laters;
 };
 
 class HomeFixture : public ::testing::Test {
@@ -93,6 +111,19 @@ class HomeFixture : public ::testing::Test {
   void shot(const QString& name);
   // One lobby change, through the handler home installed.
   void rooms(const RoomMap& updated, const RoomMap& added, const RoomMap& removed);
+  // Runs the delayed work home asked for (the subscriptions' second), as the clock would.
+  void runLaters();
+  // The chat service answers the last subscription: the channel joined, or refused.
+  void answerSubscription(bool joined = true);
+  // Records delivered on the channel, as the chat service stamps them.
+  void deliver(const QString& sender, const QVariantMap& record, const QString& name = {});
+  // The texts drawn in the feed's bubbles, top to bottom, as "<name>: <text>" ("me " in
+  // front of the player's own).
+  QStringList drawnTexts();
+  // The feed's drawn bubbles, top to bottom.
+  QList<QQuickItem*> drawnBubbles();
+  // The feed's drawn lines (system lines and others' join notices), top to bottom.
+  QStringList drawnLines();
 
   std::unique_ptr<corvane::testing::QuickHarness> h;
   std::unique_ptr<popupTest::SoundLog> sounds;

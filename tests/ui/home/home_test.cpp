@@ -3,12 +3,15 @@
 
 #include "homeFixture.h"
 #include "src/appState.h"
+#include "src/popup/clan/clanCreate.h"
+#include "src/popup/clan/clanHome.h"
+#include "src/popup/clan/clanSearch.h"
 #include "src/popup/createGame.h"
 #include "src/popup/gameModes.h"
 #include "src/popup/profile/player.h"
+#include "src/popup/social/hiscore.h"
 #include "src/com/saveTable.h"
 #include "src/scenes/game.h"
-#include "src/scenes/home/standIn.h"
 #include "src/scenes/sceneManager.h"
 
 using namespace homeTest;
@@ -557,7 +560,10 @@ TEST_F(HomeFixture, TheClanButtonAndTheClanScreensReportsRoute) {
   rec->clanCreates[0](QString("Owls"));
   ASSERT_EQ(rec->clanHomes.size(), 1);
   EXPECT_EQ(rec->clanHomes[0].name, "Owls");
-  EXPECT_EQ(rec->resubscribes, QList<QVariant>{"Owls"});
+  // The chat moves to the clan's channel a second later.
+  runLaters();
+  EXPECT_EQ(rec->subscribes.last(), std::make_pair(QStringList{"Owls"}, 3));
+  EXPECT_TRUE(texts().contains("Chat: Owls"));
   // The page of a clan found in the search, joined: _Clan holds its name, the page opens again.
   rec->clanSearches.clear();
   rec->clanHomes[0].onClose({"search", {}});
@@ -568,7 +574,8 @@ TEST_F(HomeFixture, TheClanButtonAndTheClanScreensReportsRoute) {
   rec->clanHomes[1].onClose({"joined", "Hawks"});
   EXPECT_EQ(AppState::instance().clan(), (QVariantMap{{"Name", "Hawks"}}));
   EXPECT_EQ(rec->clanHomes.size(), 3);
-  EXPECT_EQ(rec->resubscribes.last(), QVariant("Hawks"));
+  runLaters();
+  EXPECT_EQ(rec->subscribes.last(), std::make_pair(QStringList{"Hawks"}, 3));
   // The page makes _Clan whole with the shield; the strip shows it.
   AppState::instance().setClan({{"Name", "Hawks"}, {"Id", "G2"}, {"Sprite", 6}});
   settle();
@@ -582,7 +589,9 @@ TEST_F(HomeFixture, TheClanButtonAndTheClanScreensReportsRoute) {
   rec->clanHomes.last().onClose({"leave", {}});
   EXPECT_TRUE(AppState::instance().clan().value("Name").toString().isEmpty());
   EXPECT_EQ(home->shield(), 1);
-  EXPECT_FALSE(rec->resubscribes.last().isValid());
+  runLaters();
+  EXPECT_EQ(rec->subscribes.last(), std::make_pair(QStringList{"Global"}, 3));
+  EXPECT_TRUE(texts().contains("Chat: Global"));
   EXPECT_TRUE(named("chatField")->isVisible());
   rec->clanSearches.clear();
   tapNamed("clanBtn");
@@ -653,7 +662,7 @@ TEST_F(HomeFixture, TheTopPlayersCardShowsTheDrawnBoard) {
   EXPECT_EQ(home->feed()->rowCount(), 1);
 }
 
-TEST_F(HomeFixture, TheProfileOpensInHomesViewAndTheClanScreensThroughRecordedStandIns) {
+TEST_F(HomeFixture, TheProfileAndTheClanScreensOpenInHomesView) {
   HomeScene::setLinks({});
   HomeScene::links().installHandlers = [](HomeScene*) {};
   HomeScene::links().enterScene = [](const QString&, const QVariant&) { return true; };
@@ -668,13 +677,37 @@ TEST_F(HomeFixture, TheProfileOpensInHomesViewAndTheClanScreensThroughRecordedSt
   EXPECT_TRUE(view()->isAncestorOf(player::group()));
   EXPECT_FALSE(named("chatField")->isVisible());
   player::remove();
+  // In no clan, the clan button opens the directory.
   tapNamed("clanBtn");
+  ASSERT_NE(clanSearch::group(), nullptr);
+  EXPECT_TRUE(view()->isAncestorOf(clanSearch::group()));
+  clanSearch::remove();
   home->openClanHome("Owls");
+  ASSERT_NE(clanHome::group(), nullptr);
+  EXPECT_TRUE(view()->isAncestorOf(clanHome::group()));
+  clanHome::remove();
   home->openClanCreate();
-  QStringList openers;
-  for (const auto& call : homeStandIn::calls()) openers << call.opener;
-  EXPECT_EQ(openers, (QStringList{"openClanSearch", "openClanHome", "openClanCreate"}));
-  EXPECT_EQ(homeStandIn::calls()[1].arguments, (QVariantList{"Owls", 1}));
+  ASSERT_NE(clanCreate::group(), nullptr);
+  EXPECT_TRUE(view()->isAncestorOf(clanCreate::group()));
+  clanCreate::remove();
+}
+
+TEST_F(HomeFixture, TheTopPlayersCardOpensTheLeaderboardsInHomesView) {
+  HomeScene::links().openLeaderboards = corvane::HomeLinks::defaults().openLeaderboards;
+  signIn("Ana", 42, {}, 0);
+  HomeScene* home = enterHome();
+  ASSERT_NE(home, nullptr);
+  bool closed = false;
+  HomeScene::links().openLeaderboards(view(), [&] { closed = true; });
+  QQuickItem* boards = hiscore::group();
+  ASSERT_NE(boards, nullptr);
+  EXPECT_TRUE(view()->isAncestorOf(boards));
+  popupTest::finishEntrance(boards);
+  EXPECT_TRUE(h->texts(boards).contains("Highscores"));
+  // No services here: the board's request fails and the boards say so.
+  EXPECT_TRUE(h->waitFor([&] { return h->texts(boards).contains("No Highscores Found"); }, 5000));
+  h->tap(h->find("closeBtn", boards));
+  EXPECT_TRUE(closed);
 }
 
 TEST_F(HomeFixture, CreateGameOpensInHomesViewAndItsSubmitLeavesForTheTable) {

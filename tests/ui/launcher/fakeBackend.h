@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace launcherTest {
 
@@ -33,6 +35,20 @@ class FakeBackend {
   void board(const QString& operation, const QString& statistic, const QJsonObject& data);
   // The account-deletion function's reply object.
   void deletion(const QJsonObject& reply, int httpStatus = 200);
+  // A server function whose result is worked out from the call's FunctionParameter
+  // (nothing: a reply without a function result); it takes the place of function().
+  using FunctionHandler = std::function<std::optional<QJsonObject>(const QJsonObject& parameter)>;
+  void functionHandler(const QString& name, FunctionHandler handler);
+
+  // --- the clan routes of the HTTP functions ---
+  // Operations "groups", "groups/create", "groups/edit", "groups/join", "groups/leave",
+  // "groups/remove", "groups/promote": the reply object the handler gives for the body,
+  // with this HTTP status; nothing: an empty body.
+  using GroupHandler = std::function<std::optional<QJsonObject>(const QJsonObject& body)>;
+  void groups(const QString& operation, GroupHandler handler, int httpStatus = 200);
+  void groups(const QString& operation, const QJsonObject& reply, int httpStatus = 200);
+  // The headers of every clan request, in the order they came.
+  QList<QHash<QByteArray, QByteArray>> groupHeaders;
 
   QList<Request> requests;
   int count(const QString& operation) const;
@@ -44,9 +60,12 @@ class FakeBackend {
     QJsonObject envelope;
   };
   QString boardKey(const QString& key, const QJsonObject& body) const;
+  void groupRoutes();
   QHttpServer server_;
   quint16 port_ = 0;
   QHash<QString, Answer> answers_;
+  QHash<QString, FunctionHandler> handlers_;
+  QHash<QString, std::pair<int, GroupHandler>> groupAnswers_;
 };
 
 // Backend data of a login reply: ids, ticket, and the extra results given.

@@ -131,6 +131,12 @@ TEST(Lobby, NamesAndTapsOnRows) {
   EXPECT_EQ(l.row(4).name, "P4");
   for (int s = 1; s <= 4; ++s) l.rowTapped(s);
   EXPECT_EQ(opened, (QStringList{"u1", "u4"}));  // not the computer, not one's own row
+
+  // A device without a stored backend id has no session for a profile: no row opens one.
+  opened.clear();
+  l.ownId.clear();
+  for (int s = 1; s <= 4; ++s) l.rowTapped(s);
+  EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST(Lobby, RuleLinesFromTheCreatorAndFromUpdates) {

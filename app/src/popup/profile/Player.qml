@@ -289,7 +289,7 @@ Item {
                             required property int index
                             required property var modelData
                             objectName: "stat" + index
-                            width: parent.width; height: 50
+                            width: parent ? parent.width : 0; height: 50
                             color: index % 2 ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.18)
                             Text {
                                 objectName: "statName"

@@ -512,4 +512,8 @@ void show(QQuickItem* view, const QString& playerId, bool own, OnAction onAction
 void remove() { slot().close(); }
 QQuickItem* group() { return slot().group(); }
 
+bool seatOpensProfile(const QString& seatId, bool comp, const QString& storedId) {
+  return !comp && !seatId.isEmpty() && !storedId.isEmpty() && seatId != storedId;
+}
+
 }  // namespace player

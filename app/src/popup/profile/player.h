@@ -36,6 +36,11 @@ void show(QQuickItem* view, const QString& playerId, bool own, OnAction onAction
 void remove();
 QQuickItem* group();
 
+// Whether a seat at a table (its badge, its waiting-room or game-over row) opens its
+// player's profile: a human's backend id other than the device's own stored one, and only
+// on a signed-in device (a guest has no session for the profile's request).
+bool seatOpensProfile(const QString& seatId, bool comp, const QString& storedId);
+
 // What the profile popups reach outside themselves; the own face's screens open through
 // slots, so that tests can put recorders in their place.
 struct Links {

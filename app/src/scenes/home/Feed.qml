@@ -22,11 +22,19 @@ ListView {
         id: scroller
         target: list; property: "contentY"
         duration: 300; easing.type: Easing.OutQuad
+        // Items of other heights than the view guessed came into view on the way: the rest
+        // of the way at once.
+        onFinished: if (!list.touching && !list.atYEnd) list.jumpToEnd()
+    }
+    // The end of the view, with the space kept below the last item.
+    function jumpToEnd() {
+        list.positionViewAtEnd()
+        list.contentY = Math.max(list.contentY, list.originY + list.contentHeight + list.bottomMargin - list.height)
     }
     function scrollToEnd() {
         if (list.touching || list.count === 0) return
         var from = list.contentY
-        list.positionViewAtEnd()
+        list.jumpToEnd()
         var to = list.contentY
         if (to <= from + 1) return
         list.contentY = from
@@ -48,13 +56,39 @@ ListView {
         required property string playerCountText
         required property bool joinVisible
         required property var rows
+        required property string username
+        required property bool isMe
+        required property int likeCount
+        required property int heartFrame
+        required property int heartPops
         x: 20
         width: list.column
-        sourceComponent: eventCode === 104 ? roomCard : eventCode === 106 ? topPlayers : eventCode === 105 ? systemLine : null
+        sourceComponent: eventCode === 102 ? textBubble : eventCode === 101 ? joinLine
+                       : eventCode === 104 ? roomCard : eventCode === 106 ? topPlayers
+                       : eventCode === 105 ? systemLine : null
 
         Component {
             id: systemLine
             SystemLine { width: slot.width; text: slot.text }
+        }
+        Component {
+            id: joinLine
+            SystemLine { width: slot.width; text: slot.text; bold: false }
+        }
+        Component {
+            id: textBubble
+            ChatBubble {
+                width: slot.width
+                name: slot.username
+                text: slot.text
+                avatar: slot.avatar
+                isMe: slot.isMe
+                likeCount: slot.likeCount
+                heartFrame: slot.heartFrame
+                heartPops: slot.heartPops
+                onBubbleTapped: { Qt.inputMethod.hide(); list.model.bubblePressed(slot.index) }
+                onHeartTapped: list.model.heartPressed(slot.index)
+            }
         }
         Component {
             id: roomCard

@@ -1,10 +1,12 @@
 import QtQuick
 import Corvane 1.0
 
-// A system line of the feed: centred, bold, in the chat's system colour on a dark strip.
+// A line of the feed in the chat's system colour on a dark strip, centred: bold for the
+// feed's own notices, plain for another player's join notice.
 Item {
     id: line
     property string text
+    property bool bold: true
     height: label.height + 20
     Rectangle {
         anchors.centerIn: parent
@@ -14,7 +16,7 @@ Item {
     }
     Text {
         id: label
-        objectName: "systemLine"
+        objectName: line.bold ? "systemLine" : "joinLine"
         width: line.width - 40
         anchors.centerIn: parent
         horizontalAlignment: Text.AlignHCenter
@@ -22,6 +24,6 @@ Item {
         text: line.text
         textFormat: Text.PlainText
         color: AppState._ChatSystemColor
-        font.pixelSize: 26; font.bold: true
+        font.pixelSize: 26; font.bold: line.bold
     }
 }
