@@ -8,7 +8,13 @@
 #include "platform/ads/adMediation.h"
 #include "platform/backend/backendClient.h"
 #include "socialFixture.h"
+#include "src/appState.h"
 #include "src/popup/alertMessage.h"
+#include "src/popup/clan/clan.h"
+#include "src/popup/clan/clanCreate.h"
+#include "src/popup/clan/clanEdit.h"
+#include "src/popup/clan/clanHome.h"
+#include "src/popup/clan/clanSearch.h"
 #include "src/popup/createGame.h"
 #include "src/popup/customRules.h"
 #include "src/popup/deck.h"
@@ -51,6 +57,20 @@ void expectSame(const QRectF& a, const QRectF& b) {
 }
 // Lays out what waits for the next frame (columns, lists), as a frame on the screen would.
 void settle(QuickHarness& screen) { (void)screen.grab(); }
+// Until the popup's requests have been answered and it shows no busy indicator: its rows and
+// texts in, as the player sees them.
+bool loaded(QuickHarness& screen, QQuickItem* g) {
+  return screen.waitFor(
+      [&] {
+        if (backend::BackendClient::instance().pendingRequests()) return false;
+        for (const char* name : {"busyIndicator", "loading"}) {
+          const QQuickItem* busy = screen.find(name, g);
+          if (busy && busy->isVisible()) return false;
+        }
+        return true;
+      },
+      10000);
+}
 // Where the item stands by its own geometry, untransformed, in its parent's coordinates mapped to the window.
 QRectF ownPlace(QQuickItem* item) {
   return item->parentItem()->mapRectToScene(QRectF(item->x(), item->y(), item->width(), item->height()));
@@ -78,13 +98,19 @@ class BannerFit : public SocialFixture {
     game_ = std::make_unique<corvane::GameClass>(corvane::MatchConfig{}, &clock_, &tableView_, &sender_, 3);
     game_->initGame();
     gameover::setPoster([](const gameover::Statistics&) {});
+    clan::Links links;
+    links.queryPresence = [](const QStringList&, clan::PresenceReply reply) { reply(0, {}); };
+    clan::setLinks(links);
   }
   void TearDown() override {
     for (auto remove : {&settings::remove, &wallpaper::remove, &deck::remove, &playerBlocked::remove,
                         &playerEdit::remove, &playerReport::remove, &avatar::remove, &playerFrame::remove,
                         &frame::remove, &customRules::remove, &createGame::remove, &gameModes::remove,
-                        &gameMenu::remove, &gameover::remove, &message::remove})
+                        &gameMenu::remove, &gameover::remove, &message::remove, &clanHome::remove, &clanSearch::remove,
+                        &clanCreate::remove, &clanEdit::remove})
       remove();
+    clan::setLinks({});
+    corvane::AppState::instance().setClan({});
     gameover::setPoster({});
     gameModes::setLinks({});
     AdMediation::instance().resetForTests();
@@ -92,8 +118,15 @@ class BannerFit : public SocialFixture {
   }
 
   void scriptBackend() {
-    QJsonArray friends, rows, news;
+    QJsonArray friends, rows, news, members, profiles, clans;
     for (int i = 0; i < 12; ++i) {
+      const QString member = QStringLiteral("T%1").arg(i);
+      members.append(QJsonObject{{"entityId", member}, {"backendId", QStringLiteral("B%1").arg(i)},
+                                 {"roleId", i == 0 ? "admins" : "members"}});
+      profiles.append(QJsonObject{{"Id", member}, {"DisplayName", QStringLiteral("Member%1").arg(i)}, {"AvatarUrl", QString::number(i + 1)}});
+      clans.append(QJsonObject{{"id", QStringLiteral("G%1").arg(i)}, {"name", QStringLiteral("Clan %1").arg(i)},
+                               {"description", "Cards every evening."}, {"clanIcon", 2 + i % 9}, {"tag", QJsonArray{"Casual"}},
+                               {"playerCount", 3 + i}, {"score", 0}, {"status", "Open"}});
       friends.append(QJsonObject{{"Profile", QJsonObject{{"PlayerId", QStringLiteral("F%1").arg(i)},
                                                          {"DisplayName", QStringLiteral("Friend%1").arg(i)},
                                                          {"AvatarUrl", QString::number(i + 20)},
@@ -110,8 +143,22 @@ class BannerFit : public SocialFixture {
     backend->succeed("GetFriendsList", QJsonObject{{"Friends", friends}});
     backend->succeed("GetLeaderboard", QJsonObject{{"Leaderboard", rows}, {"Version", 1}});
     backend->succeed("GetTitleNews", QJsonObject{{"News", news}});
+    // A member's page of a full clan, and a directory of more clans than a page shows.
+    backend->function("GetClanFullDetails",
+                      QJsonObject{{"group", QJsonObject{{"GroupName", "Night Owls"}, {"Group", QJsonObject{{"Id", "G7"}}}}},
+                                  {"details", clanDetails()},
+                                  {"notes", QJsonArray{}},
+                                  {"isMember", true},
+                                  {"members", members}});
+    backend->function("GetPlayerProfiles", QJsonObject{{"Profiles", profiles}});
+    backend->groups("groups", QJsonObject{{"success", true}, {"totalResults", 30}, {"results", clans}});
     backend->function("GetPlayerInfoAndRelations",
                       QJsonObject{{"data", QJsonObject{{"displayName", "Ana"}, {"avatarUrl", "17"}, {"created", "2024-03-05T07:08:09Z"}}}});
+  }
+
+  static QJsonObject clanDetails() {
+    return {{"status", "Open"}, {"score", 1000}, {"tag", QJsonArray{"Casual", "Chill"}}, {"frame", 2},
+            {"iconFrame", 4}, {"sprite", 3}, {"description", "A friendly clan for everyone who likes cards."}};
   }
 
   // The popups a player meets at home and at the table, each with its lowest control.
@@ -165,6 +212,25 @@ class BannerFit : public SocialFixture {
          &gameMenu::group, &gameMenu::remove, "panel", "menu_last", [] { return alertMessage::group() != nullptr; }},
         {"gameOver", [&game](QQuickItem* v) { gameover::show(v, false, {3, 14}, game, [] {}); }, &gameover::group,
          &gameover::remove, "gameoverPanel", "playerRows"},
+        {"clanPage",
+         [](QQuickItem* v) {
+           corvane::AppState::instance().setClan(QVariantMap{{"Name", "Night Owls"}, {"Id", "G7"}});
+           clanHome::show(v, "Night Owls", {});
+         },
+         &clanHome::group, &clanHome::remove, "panel", "body"},
+        {"clanDirectory", [](QQuickItem* v) { clanSearch::show(v, {}); }, &clanSearch::group, &clanSearch::remove, "panel", "list"},
+        {"clanCreate", [](QQuickItem* v) { clanCreate::show(v, {}); }, &clanCreate::group, &clanCreate::remove, "panel", "submit",
+         [] { return alertMessage::group() != nullptr; }},
+        {"clanEdit",
+         [](QQuickItem* v) {
+           clan::ClanView clan;
+           clan.name = "Night Owls";
+           clan.id = "G7";
+           clan.details = clan::ClanDetails::read(clanDetails());
+           clan.isMember = clan.isAdmin = true;
+           clanEdit::show(v, clan, {});
+         },
+         &clanEdit::group, &clanEdit::remove, "panel", "submit", [] { return alertMessage::group() != nullptr; }},
         {"tableChat", [](QQuickItem* v) { message::show(v, false, {}); }, &message::group, &message::remove, "panel", "audienceBtn",
          [this] {
            QQuickItem* label = screen_ && message::group() ? screen_->find("audienceLabel", message::group()) : nullptr;
@@ -191,6 +257,7 @@ TEST_F(BannerFit, EveryPopupLiesAboveTheBannerAndIsUnchangedWithoutIt) {
   for (const Device device : {Device{640, 960}, Device{1536, 2048}}) {
     const config::ContentArea area = config::contentArea(device.width, device.height);
     corvane::Startup::fillAppState(area);
+    signIn();  // start-up empties the account slots
     QuickHarness screen(int(area.width), int(area.height));
     corvane::SceneManager::instance().setTopLayer(screen.view());
     screen_ = &screen;
@@ -202,8 +269,7 @@ TEST_F(BannerFit, EveryPopupLiesAboveTheBannerAndIsUnchangedWithoutIt) {
       p.show(screen.view());
       QQuickItem* g = p.group();
       ASSERT_NE(g, nullptr);
-      // Its rows and texts in, as the player sees it.
-      EXPECT_TRUE(screen.waitFor([] { return !backend::BackendClient::instance().pendingRequests(); }, 10000));
+      EXPECT_TRUE(loaded(screen, g));
       if (!presenceAsked.isEmpty()) room->onPresenceResult(0, "", {{"F0", {true, ""}}, {"F1", {true, "Room 2"}}});
       popupTest::finishEntrance(g);
       settle(screen);
@@ -262,11 +328,13 @@ TEST_F(BannerFit, EveryPopupLiesAboveTheBannerAndIsUnchangedWithoutIt) {
 // edge (above where it would stand without the banner) keeps it open, and one in the gap
 // between the panel and the banner (where it would stand) closes it.
 TEST_F(BannerFit, TapsOutsideFollowTheDrawnPanel) {
-  const QStringList closingOnTapOutside{"profile", "friendList", "boards", "inbox", "homeMenu",
-                                        "gameCenter", "createGame", "gameMenu", "gameOver"};
+  const QStringList closingOnTapOutside{"profile",    "friendList", "boards",   "inbox",         "homeMenu",  "gameCenter",
+                                        "createGame", "gameMenu",   "gameOver", "clanPage",      "clanDirectory", "clanCreate",
+                                        "clanEdit"};
   for (const Device device : {Device{640, 960}, Device{1536, 2048}}) {
     const config::ContentArea area = config::contentArea(device.width, device.height);
     corvane::Startup::fillAppState(area);
+    signIn();  // start-up empties the account slots
     QuickHarness screen(int(area.width), int(area.height));
     corvane::SceneManager::instance().setTopLayer(screen.view());
     screen_ = &screen;
@@ -278,7 +346,7 @@ TEST_F(BannerFit, TapsOutsideFollowTheDrawnPanel) {
       SCOPED_TRACE(qPrintable(QStringLiteral("%1 at %2x%3").arg(p.name).arg(device.width).arg(device.height)));
       p.show(screen.view());
       ASSERT_NE(p.group(), nullptr);
-      EXPECT_TRUE(screen.waitFor([] { return !backend::BackendClient::instance().pendingRequests(); }, 10000));
+      EXPECT_TRUE(loaded(screen, p.group()));
       popupTest::finishEntrance(p.group());
       settle(screen);
       QQuickItem* panel = screen.find(p.panel, p.group());
