@@ -87,6 +87,10 @@ struct Popup {
   std::function<bool()> answered = {};
 };
 
+struct Device {
+  int width, height;  // pixels
+};
+
 class BannerFit : public SocialFixture {
  protected:
   void SetUp() override {
@@ -239,6 +243,10 @@ class BannerFit : public SocialFixture {
     };
   }
 
+  // Runs `body` on a window of the device's content area, the app state filled for it and the
+  // popups' top layer on it, as the app starts on that device.
+  void onDevice(const Device& device, const std::function<void(QuickHarness& screen, const QString& size)>& body);
+
   QStringList answers;
   QuickHarness* screen_ = nullptr;  // the window of the device under test
   corvane::VirtualScheduler clock_;
@@ -247,21 +255,22 @@ class BannerFit : public SocialFixture {
   std::unique_ptr<corvane::GameClass> game_;
 };
 
-struct Device {
-  int width, height;  // pixels
-};
+void BannerFit::onDevice(const Device& device, const std::function<void(QuickHarness&, const QString&)>& body) {
+  const config::ContentArea area = config::contentArea(device.width, device.height);
+  corvane::Startup::fillAppState(area);
+  signIn();  // start-up empties the account slots
+  QuickHarness screen(int(area.width), int(area.height));
+  corvane::SceneManager::instance().setTopLayer(screen.view());
+  screen_ = &screen;
+  body(screen, QStringLiteral("%1x%2").arg(device.width).arg(device.height));
+  corvane::SceneManager::instance().setTopLayer(h->view());
+  screen_ = nullptr;
+}
 
 }  // namespace
 
 TEST_F(BannerFit, EveryPopupLiesAboveTheBannerAndIsUnchangedWithoutIt) {
-  for (const Device device : {Device{640, 960}, Device{1536, 2048}}) {
-    const config::ContentArea area = config::contentArea(device.width, device.height);
-    corvane::Startup::fillAppState(area);
-    signIn();  // start-up empties the account slots
-    QuickHarness screen(int(area.width), int(area.height));
-    corvane::SceneManager::instance().setTopLayer(screen.view());
-    screen_ = &screen;
-    const QString size = QStringLiteral("%1x%2").arg(device.width).arg(device.height);
+  for (const Device device : {Device{640, 960}, Device{1536, 2048}}) onDevice(device, [&](QuickHarness& screen, const QString& size) {
     for (const Popup& p : popups()) {
       SCOPED_TRACE(qPrintable(QStringLiteral("%1 at %2").arg(p.name, size)));
       answers.clear();
@@ -319,9 +328,7 @@ TEST_F(BannerFit, EveryPopupLiesAboveTheBannerAndIsUnchangedWithoutIt) {
       alertMessage::remove();
       popupTest::flushDeletes();
     }
-    corvane::SceneManager::instance().setTopLayer(h->view());
-    screen_ = nullptr;
-  }
+  });
 }
 
 // The tap-outside test goes with the drawn panel: with the banner up, a tap on the panel's top
@@ -331,19 +338,13 @@ TEST_F(BannerFit, TapsOutsideFollowTheDrawnPanel) {
   const QStringList closingOnTapOutside{"profile",    "friendList", "boards",   "inbox",         "homeMenu",  "gameCenter",
                                         "createGame", "gameMenu",   "gameOver", "clanPage",      "clanDirectory", "clanCreate",
                                         "clanEdit"};
-  for (const Device device : {Device{640, 960}, Device{1536, 2048}}) {
-    const config::ContentArea area = config::contentArea(device.width, device.height);
-    corvane::Startup::fillAppState(area);
-    signIn();  // start-up empties the account slots
-    QuickHarness screen(int(area.width), int(area.height));
-    corvane::SceneManager::instance().setTopLayer(screen.view());
-    screen_ = &screen;
+  for (const Device device : {Device{640, 960}, Device{1536, 2048}}) onDevice(device, [&](QuickHarness& screen, const QString& size) {
     QQuickItem* banner = popupTest::showBanner(screen);
     ASSERT_NE(banner, nullptr);
     const qreal bannerTop = drawnRect(banner).top();
     for (const Popup& p : popups()) {
       if (!closingOnTapOutside.contains(p.name)) continue;
-      SCOPED_TRACE(qPrintable(QStringLiteral("%1 at %2x%3").arg(p.name).arg(device.width).arg(device.height)));
+      SCOPED_TRACE(qPrintable(QStringLiteral("%1 at %2").arg(p.name, size)));
       p.show(screen.view());
       ASSERT_NE(p.group(), nullptr);
       EXPECT_TRUE(loaded(screen, p.group()));
@@ -363,7 +364,5 @@ TEST_F(BannerFit, TapsOutsideFollowTheDrawnPanel) {
       popupTest::flushDeletes();
     }
     popupTest::hideBanner();
-    corvane::SceneManager::instance().setTopLayer(h->view());
-    screen_ = nullptr;
-  }
+  });
 }
