@@ -43,7 +43,9 @@ int codeOf(const QVariant& v) {
 }
 }  // namespace
 
-Feed::Feed(QObject* parent) : QAbstractListModel(parent) {}
+Feed::Feed(QObject* parent) : QAbstractListModel(parent) {
+  connect(&corvane::AppState::instance(), &corvane::AppState::blockListChanged, this, &Feed::dropBlocked);
+}
 
 Feed::~Feed() { close(); }
 
@@ -193,6 +195,22 @@ bool Feed::newMessage(const QString& sender, const QVariantMap& record, bool isM
   }
   append(std::move(it));
   return true;
+}
+
+void Feed::dropBlocked() {
+  // A block hides what the player already said in this feed as well as what comes later.
+  const QStringList blocked = corvane::AppState::instance().blockList();
+  bool dropped = false;
+  for (int row = int(items_.size()) - 1; row >= 0; --row) {
+    const Item& it = items_.at(row);
+    const bool said = it.eventCode == FeedCode::JoinNotice || it.eventCode == FeedCode::TextMessage;
+    if (!said || it.isMe || !blocked.contains(it.sender)) continue;
+    beginRemoveRows({}, row, row);
+    items_.removeAt(row);
+    endRemoveRows();
+    dropped = true;
+  }
+  if (dropped) emit countChanged();
 }
 
 void Feed::append(Item item) {

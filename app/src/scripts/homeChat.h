@@ -144,6 +144,7 @@ class Feed : public QAbstractListModel {
 
  private:
   void append(Item item);
+  void dropBlocked();
   void likeToggled(const QString& sender, const QVariantMap& record, bool isMe);
   static QVariantList boardRows(const QVariant& content);
 
