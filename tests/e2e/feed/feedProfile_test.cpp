@@ -79,10 +79,8 @@ TEST_F(FeedProfile, ATextOpensItsSendersProfileAndABlockThereTakesTheSenderOutOf
   shot("feed-profile-of-sender");
 
   // Options, Block Player: the services keep the block, and Bea's texts leave the feed.
-  tap("settingsBtn", profile);
-  QQuickItem* options = opened(pickerScroll::group);
+  QQuickItem* options = openBy("settingsBtn", profile, pickerScroll::group, "Options");
   ASSERT_NE(options, nullptr);
-  EXPECT_EQ(titleOf(options), "Options");
   const QStringList offered = options->findChild<pickerScroll::PickerController*>()->options();
   ASSERT_TRUE(offered.contains("Block Player")) << qPrintable(offered.join(";"));
   tap(QStringLiteral("option%1").arg(offered.indexOf("Block Player")), options);

@@ -153,9 +153,18 @@ void HubE2e::tap(const QString& name, QQuickItem* from) {
 }
 
 QQuickItem* HubE2e::opened(QQuickItem* (*group)()) {
+  // A popup that hands over to another reports once its panel is deleted.
+  popupTest::flushDeletes();
   EXPECT_TRUE(runUntil([&] { return group() != nullptr; }, 15000));
   QQuickItem* g = group();
   if (g) popupTest::finishEntrance(g);
+  return g;
+}
+
+QQuickItem* HubE2e::openBy(const QString& button, QQuickItem* from, QQuickItem* (*group)(), const QString& title) {
+  tap(button, from);
+  QQuickItem* g = opened(group);
+  EXPECT_EQ(titleOf(g), title) << qPrintable(button);
   return g;
 }
 

@@ -46,6 +46,8 @@ class HubE2e : public BackendClientTest {
   void tap(const QString& name, QQuickItem* from);
   // The popup of `group` once it is open and has finished its entrance.
   QQuickItem* opened(QQuickItem* (*group)());
+  // Taps `button` under `from` and waits for the popup of `group`, which shows `title`.
+  QQuickItem* openBy(const QString& button, QQuickItem* from, QQuickItem* (*group)(), const QString& title);
   // Closes the popup of `group` by its close button.
   void closePopup(QQuickItem* (*group)());
   // Runs the event loop until `what` holds and the device's requests are answered.

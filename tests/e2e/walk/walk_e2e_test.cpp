@@ -66,20 +66,16 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
   shot("01-home");
 
   // --- Game Center ---
-  tap("playBtn", scene());
-  QQuickItem* center = opened(gameModes::group);
+  QQuickItem* center = openBy("playBtn", scene(), gameModes::group, "Game Center");
   ASSERT_NE(center, nullptr);
-  EXPECT_EQ(titleOf(center), "Game Center");
   EXPECT_TRUE(h->find("quickPlay", center)->isVisible());
   EXPECT_TRUE(h->find("createGame", center)->isVisible());
   shot("02-game-center");
 
   // --- Create Game, from the Game Center ---
-  tap("createGame", center);
-  QQuickItem* form = opened(createGame::group);
+  QQuickItem* form = openBy("createGame", center, createGame::group, "Create Game");
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(gameModes::group(), nullptr);
-  EXPECT_EQ(titleOf(form), "Create Game");
   EXPECT_TRUE(h->find("submit", form)->isVisible());
   EXPECT_TRUE(h->find("tile_players", form)->isVisible());
   shot("03-create-game");
@@ -87,10 +83,8 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
 
   // --- chat: Change Chat, then a text ---
   ASSERT_TRUE(inHome("changeChatBtn")->isVisible());
-  tap("changeChatBtn", scene());
-  QQuickItem* channels = opened(pickerScroll::group);
+  QQuickItem* channels = openBy("changeChatBtn", scene(), pickerScroll::group, "Change Chat");
   ASSERT_NE(channels, nullptr);
-  EXPECT_EQ(titleOf(channels), "Change Chat");
   // A High Score of 1,200 and no clan: the two open channels.
   const QStringList offered = channels->findChild<pickerScroll::PickerController*>()->options();
   EXPECT_EQ(offered, (QStringList{"Global", "Limers"}));
@@ -98,7 +92,8 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
   shot("04-change-chat");
   tap(QStringLiteral("option%1").arg(offered.indexOf("Limers")), channels);
   ASSERT_TRUE(onChannel("Limers"));
-  ASSERT_TRUE(runUntil([&] { return home->changeChatVisible(); }, 15000));
+  // The label moves first; the feed tells when the channel is joined.
+  ASSERT_TRUE(runUntil([&] { return feedLines().contains("Joined Chat: Limers"); }, 15000));
   say("Hello Limers");
   ASSERT_TRUE(runUntil([&] { return feedTexts().contains("me Walker: Hello Limers"); }, 15000))
       << qPrintable(feedTexts().join(";"));
@@ -122,16 +117,12 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
   shot("06-profile");
 
   // --- the editor: a new avatar, saved; home's strip and the reopened profile show it ---
-  tap("avatarCircle", profile);
-  QQuickItem* editor = opened(playerEdit::group);
+  QQuickItem* editor = openBy("avatarCircle", profile, playerEdit::group, "Edit Profile");
   ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(titleOf(editor), "Edit Profile");
   EXPECT_TRUE(h->find("submit", editor)->isVisible());
   EXPECT_EQ(h->find("avatarCircle", editor)->property("avatar"), h->find("avatarCircle", profile)->property("avatar"));
-  tap("avatarCircle", editor);
-  QQuickItem* avatars = opened(avatar::group);
+  QQuickItem* avatars = openBy("avatarCircle", editor, avatar::group, "Avatar Selection");
   ASSERT_NE(avatars, nullptr);
-  EXPECT_EQ(titleOf(avatars), "Avatar Selection");
   tap("avatar7", avatars);
   popupTest::flushDeletes();
   EXPECT_EQ(avatar::group(), nullptr);
@@ -150,10 +141,8 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
   EXPECT_EQ(saveTable::loadTable("avatar.json").toString(), "7");
 
   // --- friends ---
-  tap("friends", profile);
-  QQuickItem* friends = opened(friendList::group);
+  QQuickItem* friends = openBy("friends", profile, friendList::group, "Friend List");
   ASSERT_NE(friends, nullptr);
-  EXPECT_EQ(titleOf(friends), "Friend List");
   ASSERT_TRUE(settles([&] { return h->find("row0", friends) != nullptr; }));
   EXPECT_EQ(textOf("name", h->find("row0", friends)), "Bob");
   EXPECT_EQ(h->find("row1", friends), nullptr);
@@ -161,22 +150,17 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
   closePopup(friendList::group);
 
   // --- news inbox ---
-  tap("inbox", profile);
-  QQuickItem* news = opened(inbox::group);
+  QQuickItem* news = openBy("inbox", profile, inbox::group, "News Inbox");
   ASSERT_NE(news, nullptr);
-  EXPECT_EQ(titleOf(news), "News Inbox");
   ASSERT_TRUE(settles([&] { return h->find("card0", news) != nullptr; }));
   EXPECT_EQ(textOf("title", h->find("card0", news)), "Clans are here");
   shot("09-news-inbox");
   closePopup(inbox::group);
 
   // --- boards: they take the profile's place ---
-  tap("leaderboards", profile);
-  popupTest::flushDeletes();
-  QQuickItem* boards = opened(hiscore::group);
+  QQuickItem* boards = openBy("leaderboards", profile, hiscore::group, "Highscores");
   ASSERT_NE(boards, nullptr);
   EXPECT_EQ(player::group(), nullptr);
-  EXPECT_EQ(titleOf(boards), "Highscores");
   ASSERT_TRUE(settles([&] { return h->find("row0", boards) != nullptr; }));
   QQuickItem* top = h->find("row0", boards);
   EXPECT_EQ(textOf("name", top), "Walker");
@@ -186,22 +170,17 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
   closePopup(hiscore::group);
 
   // --- clan directory: no clan yet, so the clan button opens it ---
-  tap("clanBtn", scene());
-  QQuickItem* directory = opened(clanSearch::group);
+  QQuickItem* directory = openBy("clanBtn", scene(), clanSearch::group, "Clan Search");
   ASSERT_NE(directory, nullptr);
-  EXPECT_EQ(titleOf(directory), "Clan Search");
   ASSERT_TRUE(settles([&] { return !directory->findChild<clanSearch::SearchController*>()->busy(); }));
   EXPECT_TRUE(h->find("noClans", directory)->isVisible());
   EXPECT_TRUE(h->find("addBtn", directory)->isVisible());
   shot("11-clan-directory");
 
   // --- create clan ---
-  tap("addBtn", directory);
-  popupTest::flushDeletes();
-  QQuickItem* make = opened(clanCreate::group);
+  QQuickItem* make = openBy("addBtn", directory, clanCreate::group, "Create Clan");
   ASSERT_NE(make, nullptr);
   EXPECT_EQ(clanSearch::group(), nullptr);
-  EXPECT_EQ(titleOf(make), "Create Clan");
   clanTouch::type(*h, make, "name", "Walkers Guild");
   clanTouch::type(*h, make, "description", "Every screen, every night.");
   QCoreApplication::processEvents();
