@@ -128,9 +128,10 @@ TEST_F(OnlineBench, TapToConfirmedCard) {
   ASSERT_GT(svcPid, 0) << "corvane-services process not found";
   BusyLoad busy;
   if (busyRooms > 0) {
-    // One account may sit in many rooms (never twice in one): 40 accounts cover any number
-    // of rooms, and registering 2,000 would cost ~40 s of password hashing.
-    const int accounts = 4 * std::min(busyRooms, 10);
+    // One account may sit in several rooms (never twice in one), up to the relay's share of
+    // one user (8 live rooms it created, 16 connections): registering 2,000 would cost ~40 s
+    // of password hashing.
+    const int accounts = 4 * std::max(std::min(busyRooms, 10), (busyRooms + 7) / 8);
     QFile list(data.filePath(QStringLiteral("busy-accounts")));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     for (int i = 0; i < accounts; ++i) {

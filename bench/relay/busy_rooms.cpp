@@ -114,13 +114,13 @@ struct Load {
     QObject::connect(cp->socket.get(), &QWebSocket::disconnected, [this, cp] {
       if (cp->joined && !stopped) fail(QStringLiteral("a busy-room connection closed"));
     });
-    cp->onEvent = [this](qint64 sent) {
-      if (running && sent >= measureFrom) samples.push_back(quint32((monoNs() - sent) / 1000));
+    cp->onEvent = [this](const TableEvent& e) {
+      if (running && e.sentNs >= measureFrom) samples.push_back(quint32((monoNs() - e.sentNs) / 1000));
     };
     cp->onJoined = [this] { ++joined; };
     cp->onRefused = [](const QString& msg) { fail(QStringLiteral("refused: ") + msg); };
     cp->open(roomServer, authFrame(setup, a), QStringLiteral("busy-%1").arg(room), QStringLiteral("Busy%1").arg(seat + 1),
-             seat == 0);
+             seat);
     clients.push_back(std::move(c));
   }
 

@@ -104,7 +104,7 @@ int holder(quint16 roomPort, int rooms, int rate) {
     for (int k = 0; k < 25 && next < rooms; ++k, ++next) {
       auto c = std::make_unique<TableActor>();
       c->props = roomProps(next);
-      c->onEvent = [](qint64) {};
+      c->onEvent = [](const TableEvent&) {};
       c->onJoined = [&] {
         if (++joined == rooms) say("ready");
       };
@@ -112,7 +112,7 @@ int holder(quint16 roomPort, int rooms, int rate) {
         if (!msg.isEmpty()) std::fprintf(stderr, "holder refused: %s\n", qPrintable(msg));
       };
       const QString user = QStringLiteral("host%1").arg(next);
-      c->open(url, authFrame(user), roomName(next), user, true);
+      c->open(url, authFrame(user), roomName(next), user, 0);
       creators.push_back(std::move(c));
     }
     if (next == rooms) ramp.stop();
@@ -208,7 +208,7 @@ int lobbyWorker(quint16 mmPort, int first, int count, int rooms, int rate, const
   QTimer finish;
   QObject::connect(&finish, &QTimer::timeout, [&] {
     if (start == 0 || monoNs() < end + 1000000000LL) return;
-    writeSamples(out, samples);
+    writeLatencies(out, samples);
     std::printf("lobby-bytes %lld\n", (long long)lobbyBytes);
     if (dropped) std::printf("dropped %d\n", dropped);
     std::fflush(stdout);
@@ -276,23 +276,25 @@ int run(const QString& self, int clients, int rooms, int rate, int seconds, int 
   const QByteArray go = "go " + QByteArray::number(start) + ' ' + QByteArray::number(end) + '\n';
   holderProc->proc->write(go);
   for (auto& c : lobbies) c->proc->write(go);
-  spin(start + 1000000000LL);
-  const qint64 cpu0 = cpuTicks(relay.proc.processId());
+  waitUntil(start + 1000000000LL);
+  const double cpu0 = cpuSeconds(relay.proc.processId());
   const qint64 t0 = monoNs();
-  spin(end);
-  const qint64 cpu1 = cpuTicks(relay.proc.processId());
+  waitUntil(end);
+  const double cpu1 = cpuSeconds(relay.proc.processId());
   const double window = double(monoNs() - t0) / 1e9;
   const qint64 rss = rssKb(relay.proc.processId());
   const int held = relay.held;
   // What is still queued when the window ends is not measured; the relay goes first, so
   // that it does not write to clients that are leaving.
-  spin(end + 500000000LL);
+  waitUntil(end + 500000000LL);
   relay.proc.kill();
   relay.proc.waitForFinished();
   holderProc->proc->waitForFinished(-1);
   for (auto& c : lobbies) c->proc->waitForFinished(-1);
   QCoreApplication::processEvents();
-  const std::vector<quint32> all = readSortedSamples(dir.path(), lobbies.size());
+  std::vector<quint32> all;
+  for (size_t w = 0; w < lobbies.size(); ++w) readLatencies(dir.filePath(QStringLiteral("w%1").arg(w)), &all);
+  std::sort(all.begin(), all.end());
   QByteArray sent, lobbyBytes;
   for (const QByteArray& l : holderProc->lines)
     if (l.startsWith("sent")) sent = l;
@@ -303,7 +305,7 @@ int run(const QString& self, int clients, int rooms, int rate, int seconds, int 
     for (const QByteArray& l : c->lines)
       if (l.startsWith("dropped ")) dropped += l.mid(8).toInt();
   const double due = double(rate) * double(seconds - 1) * double(clients);
-  const double cpuPct = double(cpu1 - cpu0) / double(sysconf(_SC_CLK_TCK)) / window * 100.0;
+  const double cpuPct = (cpu1 - cpu0) / window * 100.0;
   std::printf("lobby clients %d, rooms %d, %d changes/s for %d s, relay %s\n", clients, rooms, rate, seconds,
               cpu >= 0 ? qPrintable(QStringLiteral("kept to cpu %1").arg(cpu)) : "on any one core");
   std::printf("connections held at the end %d, lobby clients dropped by the relay %d, lobby list %s bytes per client\n",

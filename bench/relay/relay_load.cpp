@@ -1,29 +1,38 @@
 // Load generator for the relay: real WebSocket clients over loopback.
 //
-//   relay_load rooms N [--seconds S] [--workers W]
-//       starts the relay in a child process, fills N rooms of four actors each (spread over
-//       W worker processes), lets every actor send 2 events per second, and reports the
-//       p50 / p99 delivery latency (send to arrival at every actor, the sender included)
-//       and the relay process's CPU over the measured window.
-//   relay_load idle N [--seconds S]
-//       opens N authenticated connections to the matchmaking server, holds them idle
-//       through several ping rounds, and reports how many the relay still holds and its memory.
+//   relay_load rooms N [--seconds S] [--workers W] [--core K]
+//       starts the relay in a child process pinned to core K, fills N rooms of four actors
+//       each (spread over W worker processes that never run on core K), lets every actor
+//       send 2 events per second, and reports what was sent and what arrived (lost,
+//       duplicated, out of order), the delivery latency (send to arrival at every actor, the
+//       sender included, late arrivals after the window included), and the relay's CPU over
+//       the measured window, also per delivered frame.
+//   relay_load idle N [--seconds S] [--core K]
+//       opens N connections to the matchmaking server that behave as the app's do in the
+//       lobby (they ask for the room list and ping when the server has been quiet for 2 s),
+//       and reports the relay's memory per connection and its CPU while they idle, the
+//       listen-queue overflows while they connected, and how long the relay takes to notice
+//       a group of them that goes dead.
 //
-// Internal modes: --serve (the relay process) and --worker (a share of the clients).
+// Internal modes: --serve (the relay process), --worker and --idle-worker (shares of the clients).
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWebSocket>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "relay/epollDispatcher.h"
+#include "relay/relayServer.h"
 #include "relay/wire.h"
 #include "relayBench.h"
 
@@ -32,169 +41,187 @@ namespace {
 using namespace corvane::bench;
 using corvane::relay::encodeFrame;
 
-// One worker: rooms [first, first + count), four actors each.
+// One worker: rooms [first, first + count). Sends from startNs for `seconds`, measures from
+// the second second on, then waits for late deliveries.
 int worker(quint16 roomPort, int first, int count, qint64 startNs, int seconds, const QString& out) {
-  raiseFdLimit();
-  std::vector<std::unique_ptr<TableActor>> clients;
-  std::vector<quint32> samples;
-  samples.reserve(size_t(count) * 4 * 4 * 2 * seconds);
-  const qint64 measureFrom = startNs + 1000000000LL;
-  const qint64 endNs = startNs + qint64(seconds) * 1000000000LL;
-  int joined = 0;
-  const QUrl url(QStringLiteral("ws://127.0.0.1:%1").arg(roomPort));
-  auto open = [&](int room, int seat) {
-    auto c = std::make_unique<TableActor>();
-    c->onEvent = [&](qint64 sent) {
-      const qint64 now = monoNs();
-      if (sent >= measureFrom && now <= endNs) samples.push_back(quint32((now - sent) / 1000));
-    };
-    c->onJoined = [&] { ++joined; };
-    c->onRefused = [](const QString& msg) { fprintf(stderr, "refused: %s\n", qPrintable(msg)); };
-    const QString user = QStringLiteral("r%1s%2").arg(room).arg(seat);
-    c->open(url, authFrame(user), QStringLiteral("bench-%1").arg(room), user, seat == 0);
-    clients.push_back(std::move(c));
-  };
-  // Creators first, then the others once their room exists; a few at a time.
-  int nextRoom = 0;
-  QTimer ramp;
-  QObject::connect(&ramp, &QTimer::timeout, [&] {
-    for (int k = 0; k < 25 && nextRoom < count; ++k, ++nextRoom) open(first + nextRoom, 0);
-    if (nextRoom == count && joined >= count) {
-      ramp.stop();
-      for (int r = 0; r < count; ++r)
-        for (int s = 1; s < 4; ++s) open(first + r, s);
-    }
-  });
-  ramp.start(5);
-  // Every actor sends 2 events per second, each at its own phase.
-  QTimer tick;
-  std::vector<qint64> due;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const qint64 now = monoNs();
-    if (now < startNs) return;
-    if (due.empty()) {
-      due.resize(clients.size());
-      for (size_t i = 0; i < due.size(); ++i) due[i] = startNs + QRandomGenerator::global()->bounded(500) * 1000000LL;
-    }
-    if (now > endNs + 500000000LL) {
-      writeSamples(out, samples);
-      printf("worker %d joined %d samples %zu\n", first, joined, samples.size());
-      fflush(stdout);
-      QCoreApplication::quit();
-      return;
-    }
-    if (now > endNs) return;
-    sendDueEvents(clients, due, now);
-  });
-  tick.start(1);
-  return QCoreApplication::exec();
+  RoomWork w;
+  w.port = roomPort;
+  w.first = first;
+  w.count = count;
+  w.startNs = startNs;
+  w.measureFrom = startNs + 1000000000LL;
+  w.measureTo = startNs + qint64(seconds) * 1000000000LL;
+  w.appId = kBenchApp;
+  w.account = [](int room, int seat) { return benchAccount(QStringLiteral("r%1s%2").arg(room).arg(seat)); };
+  w.out = out;
+  return runRooms(w);
 }
 
-int rooms(const QString& self, int n, int seconds, int workers) {
+int defaultCore() {
+  const std::vector<int> cpus = allowedCpus();
+  return cpus.empty() ? 0 : cpus.back();
+}
+
+int rooms(const QString& self, const QString& relayBin, int n, int seconds, int workers, int core) {
   Relay relay;
-  if (!relay.start(self)) return 1;
+  if (!relay.start(relayBin, {QStringLiteral("--cpu"), QString::number(core)})) return 1;
   QTemporaryDir dir;
   const qint64 rampNs = qint64(3 + n / 400) * 1000000000LL;
   const qint64 startNs = monoNs() + rampNs;
   std::vector<std::unique_ptr<QProcess>> procs;
   const int per = (n + workers - 1) / workers;
-  for (int w = 0, first = 0; first < n; ++w, first += per) {
-    auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::ForwardedChannels);
-    p->start(self, {QStringLiteral("--worker"), QString::number(relay.rooms), QString::number(first),
-                    QString::number(std::min(per, n - first)), QString::number(startNs), QString::number(seconds),
-                    dir.filePath(QStringLiteral("w%1").arg(w))});
-    procs.push_back(std::move(p));
-  }
-  spin(startNs + 1000000000LL);
-  const qint64 cpu0 = cpuTicks(relay.proc.processId());
+  for (int w = 0, first = 0; first < n; ++w, first += per)
+    procs.push_back(startProcess(self, {QStringLiteral("--worker"), QString::number(relay.rooms), QString::number(first),
+                                     QString::number(std::min(per, n - first)), QString::number(startNs),
+                                     QString::number(seconds), dir.filePath(QStringLiteral("w%1").arg(w))}));
+  waitUntil(startNs + 1000000000LL);
+  const double cpu0 = cpuSeconds(relay.proc.processId());
   const qint64 t0 = monoNs();
-  spin(startNs + qint64(seconds) * 1000000000LL);
-  const qint64 cpu1 = cpuTicks(relay.proc.processId());
+  waitUntil(startNs + qint64(seconds) * 1000000000LL);
+  const double cpu1 = cpuSeconds(relay.proc.processId());
   const double window = double(monoNs() - t0) / 1e9;
   const int held = relay.held;
-  for (auto& p : procs) p->waitForFinished(-1);
-  const std::vector<quint32> all = readSortedSamples(dir.path(), procs.size());
-  const double cpu = double(cpu1 - cpu0) / double(sysconf(_SC_CLK_TCK)) / window * 100.0;
-  printf("rooms %d clients %d connections-held %d deliveries %zu p50 %.3f ms p99 %.3f ms max %.3f ms relay-cpu %.1f %% rss %lld kB\n",
-         n, n * 4, held, all.size(), percentileMs(all, 0.5), percentileMs(all, 0.99), percentileMs(all, 1.0), cpu,
-         rssKb(relay.proc.processId()));
-  relay.proc.kill();
-  relay.proc.waitForFinished();
+  const qint64 rss = rssKb(relay.proc.processId());
+  waitFor([&] { return allFinished(procs); }, 120000);
+  RoomFigures figures;
+  for (size_t w = 0; w < procs.size(); ++w) figures.add(dir.filePath(QStringLiteral("w%1").arg(w)));
+  printf("rooms %d clients %lld joined %lld held %d workers %zu\n", n, figures.actors, figures.joined, held, procs.size());
+  figures.print("rooms");
+  printf("  relay cpu %.1f %% of core %d, %.2f us per delivered frame, rss %lld kB\n", (cpu1 - cpu0) / window * 100.0,
+         core, figures.arrived ? (cpu1 - cpu0) * 1e6 / double(figures.arrived) : 0.0, rss);
   return 0;
 }
 
-int idle(const QString& self, int n, int seconds) {
+qint64 listenOverflows() {
+  QFile f(QStringLiteral("/proc/net/netstat"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QList<QByteArray> lines = f.readAll().split('\n');
+  for (int i = 0; i + 1 < lines.size(); ++i) {
+    if (!lines[i].startsWith("TcpExt:") || !lines[i + 1].startsWith("TcpExt:")) continue;
+    const QList<QByteArray> names = lines[i].split(' '), values = lines[i + 1].split(' ');
+    for (int k = 0; k < names.size(); ++k)
+      if (names[k] == "ListenOverflows") return values.value(k).toLongLong();
+  }
+  return -1;
+}
+
+int idle(const QString& self, const QString& relayBin, int n, int seconds, int core) {
   Relay relay;
-  if (!relay.start(self)) return 1;
+  if (!relay.start(relayBin, {QStringLiteral("--cpu"), QString::number(core)})) return 1;
   raiseFdLimit();
+  waitUntil(monoNs() + 500000000LL);
   const qint64 rss0 = rssKb(relay.proc.processId());
-  // Connections come from several processes: one process cannot hold both ends.
+  const qint64 overflows0 = listenOverflows();
+  // A small group of its own goes dead at the end; the rest come in shares of 4,000
+  // (one process cannot hold both ends of them all).
+  const int deadGroup = std::min(200, n / 10);
   const int per = 4000;
   std::vector<std::unique_ptr<QProcess>> procs;
-  for (int first = 0; first < n; first += per) {
-    auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::ForwardedChannels);
-    p->start(self, {QStringLiteral("--idle-worker"), QString::number(relay.mm), QString::number(first),
-                    QString::number(std::min(per, n - first)), QString::number(seconds + 10)});
-    procs.push_back(std::move(p));
-  }
-  int peak = 0;
-  const qint64 end = monoNs() + qint64(seconds) * 1000000000LL;
-  while (monoNs() < end) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    peak = std::max(peak, relay.held);
-  }
-  printf("idle asked %d peak-held %d held-at-end %d relay-rss %lld kB (before %lld kB)\n", n, peak, relay.held,
-         rssKb(relay.proc.processId()), rss0);
+  const qint64 rampStart = monoNs();
+  for (int first = 0; first < n - deadGroup; first += per)
+    procs.push_back(startProcess(self, {QStringLiteral("--idle-worker"), QString::number(relay.mm),
+                                     QString::number(first), QString::number(std::min(per, n - deadGroup - first))}));
+  auto dead = startProcess(self, {QStringLiteral("--idle-worker"), QString::number(relay.mm),
+                               QString::number(n - deadGroup), QString::number(deadGroup)});
+  const bool all = waitFor([&] { return relay.held >= n; }, 180000);
+  const double rampS = double(monoNs() - rampStart) / 1e9;
+  const qint64 overflows = listenOverflows() - overflows0;
+  // Several rounds of the clients' pings before and while measuring.
+  waitUntil(monoNs() + 5000000000LL);
+  const int heldBefore = relay.held;
+  const double cpu0 = cpuSeconds(relay.proc.processId());
+  const qint64 t0 = monoNs();
+  waitUntil(t0 + qint64(seconds) * 1000000000LL);
+  const double cpu = (cpuSeconds(relay.proc.processId()) - cpu0) / (double(monoNs() - t0) / 1e9) * 100.0;
+  const qint64 rss = rssKb(relay.proc.processId());
+  const int heldAfter = relay.held;
+  // The dead group: stopped, its sockets stay open and silent.
+  const int target = relay.held - deadGroup;
+  kill(pid_t(dead->processId()), SIGSTOP);
+  const qint64 stopped = monoNs();
+  const bool noticed = waitFor([&] { return relay.held <= target; }, 20000);
+  const double noticedS = double(monoNs() - stopped) / 1e9;
+  const int heldAtEnd = relay.held;
+  printf("idle asked %d%s, connected in %.1f s, listen-queue overflows %lld\n", n, all ? "" : " (NOT ALL HELD)", rampS,
+         overflows);
+  printf("  held %d before and %d after %d s idle; relay cpu %.1f %% of core %d; rss %lld kB (%lld kB before), "
+         "%.2f kB per connection\n",
+         heldBefore, heldAfter, seconds, cpu, core, rss, rss0,
+         heldAfter > 0 ? double(rss - rss0) / double(heldAfter) : 0.0);
+  printf("  %d connections gone silent: %s after %.2f s (held %d)\n", deadGroup,
+         noticed ? "all dropped" : "NOT all dropped", noticedS, heldAtEnd);
+  kill(pid_t(dead->processId()), SIGKILL);
   for (auto& p : procs) p->kill();
   for (auto& p : procs) p->waitForFinished();
-  relay.proc.kill();
-  relay.proc.waitForFinished();
+  dead->waitForFinished();
   return 0;
 }
 
-int idleWorker(quint16 port, int first, int count, int seconds) {
+// Connections that behave as the app's room client in the lobby: authenticate, ask for
+// the room list, and ping whenever the server has said nothing for 2 s.
+int idleWorker(quint16 port, int first, int count) {
   raiseFdLimit();
-  std::vector<std::unique_ptr<QWebSocket>> sockets;
-  int opened = 0;
-  QTimer ramp;
-  const QUrl url(QStringLiteral("ws://127.0.0.1:%1").arg(port));
-  QObject::connect(&ramp, &QTimer::timeout, [&] {
-    for (int k = 0; k < 50 && opened < count; ++k, ++opened) {
-      auto s = std::make_unique<QWebSocket>();
-      QWebSocket* sp = s.get();
+  RawLoop loop(quint32(first) + 7);
+  int opened = 0, answered = 0;
+  qint64 lastCheck = 0;
+  for (;;) {
+    loop.poll(opened < count ? 1 : 50);
+    const qint64 now = monoNs();
+    for (int k = 0; k < 50 && opened < count && opened - answered < 500; ++k, ++opened) {
+      RawConn* c = loop.connect(port, monoNs);
       const QString user = QStringLiteral("idle%1").arg(first + opened);
-      QObject::connect(sp, &QWebSocket::connected, [sp, user] {
-        sp->sendBinaryMessage(encodeFrame(QStringLiteral("auth"), authFrame(user)));
-      });
-      sp->open(url);
-      sockets.push_back(std::move(s));
+      c->onOpen = [&loop, user](RawConn& conn) {
+        loop.send(&conn, QStringLiteral("auth"), authFrame(kBenchApp, benchAccount(user)));
+      };
+      c->onFrame = [&loop, &answered](RawConn& conn, const corvane::relay::Frame& f) {
+        if (f.kind == QLatin1String("authOk")) loop.send(&conn, QStringLiteral("lobby"));
+        if (f.kind == QLatin1String("lobby")) ++answered;
+      };
     }
-    if (opened == count) ramp.stop();
-  });
-  ramp.start(10);
-  QTimer::singleShot(seconds * 1000, [] { QCoreApplication::quit(); });
-  return QCoreApplication::exec();
+    if (now - lastCheck < 250000000LL) continue;
+    lastCheck = now;
+    for (const auto& c : loop.conns())
+      if (c->stage == RawConn::Stage::Open && now - c->heard >= 2000000000LL && now - c->pinged >= 2000000000LL) {
+        c->pinged = now;
+        loop.ping(c.get());
+      }
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The relay process waits with epoll unless told otherwise (to compare with the stock loop).
   prepareServe(argc, argv);
   QCoreApplication app(argc, argv);
   const QStringList a = app.arguments();
   const QString self = app.applicationFilePath();
   auto opt = [&](const QString& name, int fallback) { return intOption(a, name, fallback); };
-  if (a.value(1) == QLatin1String("--serve")) return serveRelay();
+  if (a.value(1) == QLatin1String("--serve")) return serveRelay(opt(QStringLiteral("--cpu"), -1));
   if (a.value(1) == QLatin1String("--worker"))
     return worker(quint16(a.value(2).toInt()), a.value(3).toInt(), a.value(4).toInt(), a.value(5).toLongLong(),
                   a.value(6).toInt(), a.value(7));
   if (a.value(1) == QLatin1String("--idle-worker"))
-    return idleWorker(quint16(a.value(2).toInt()), a.value(3).toInt(), a.value(4).toInt(), a.value(5).toInt());
-  if (a.value(1) == QLatin1String("rooms"))
-    return rooms(self, a.value(2).toInt(), opt(QStringLiteral("--seconds"), 10), opt(QStringLiteral("--workers"), 4));
-  if (a.value(1) == QLatin1String("idle")) return idle(self, a.value(2).toInt(), opt(QStringLiteral("--seconds"), 20));
-  fprintf(stderr, "usage: relay_load rooms N [--seconds S] [--workers W] | relay_load idle N [--seconds S]\n");
+    return idleWorker(quint16(a.value(2).toInt()), a.value(3).toInt(), a.value(4).toInt());
+  const int core = opt(QStringLiteral("--core"), defaultCore());
+  // Another build's relay_load may serve, to compare relays under the same load.
+  const int binAt = int(a.indexOf(QStringLiteral("--relay-bin")));
+  const QString relayBin = binAt > 0 && binAt + 1 < a.size() ? a[binAt + 1] : self;
+  // The load never runs on the relay's core, nor does this coordinating process.
+  if (a.value(1) == QLatin1String("rooms") || a.value(1) == QLatin1String("idle")) {
+    pinTo(allBut(core));
+    if (!raisePriority()) fprintf(stderr, "relay_load: running at normal priority beside the machine's other work\n");
+  }
+  if (a.value(1) == QLatin1String("rooms")) {
+    const int n = a.value(2).toInt();
+    // About 250 rooms (1,000 clients) per worker keeps every worker below a fifth of a core.
+    const int fallbackWorkers = std::clamp((n + 249) / 250, 1, std::max(1, int(allBut(core).size()) - 1));
+    return rooms(self, relayBin, n, opt(QStringLiteral("--seconds"), 10), opt(QStringLiteral("--workers"), fallbackWorkers),
+                 core);
+  }
+  if (a.value(1) == QLatin1String("idle"))
+    return idle(self, relayBin, a.value(2).toInt(), opt(QStringLiteral("--seconds"), 20), core);
+  fprintf(stderr,
+          "usage: relay_load rooms N [--seconds S] [--workers W] [--core K] | relay_load idle N [--seconds S] [--core K]\n");
   return 2;
 }

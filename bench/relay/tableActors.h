@@ -1,14 +1,19 @@
 #pragma once
 // What the relay's load programs share: the monotonic clock that their processes agree
-// on, the open-file limit, and the table actors that go straight to a room server, sit in
-// one room and send table-sized events stamped with their send time.
+// on, the open-file limit, CPU pinning and the process figures read from /proc, and the
+// table actors that go straight to a room server, sit in one room and send table-sized
+// events stamped with their send time, their seat and a sequence number.
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QCborMap>
 #include <QCborValue>
+#include <QFile>
 #include <QUrl>
 #include <QWebSocket>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -31,19 +36,79 @@ inline void raiseFdLimit() {
   }
 }
 
+// The CPUs this process may run on.
+inline std::vector<int> allowedCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> out;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return out;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set)) out.push_back(c);
+  return out;
+}
+
+// Runs this process (all its later threads too) on `cpus` only.
+inline bool pinTo(const std::vector<int>& cpus) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int c : cpus) CPU_SET(c, &set);
+  return !cpus.empty() && sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+// On a machine shared with other work, the benchmark's processes (which inherit it) go
+// before the neighbours' on the cores they run on, so that the figures are the relay's and
+// not the neighbours'. Needs the right to raise priority; without it nothing changes.
+inline bool raisePriority() { return setpriority(PRIO_PROCESS, 0, -10) == 0; }
+
+// Every allowed CPU but `core`: the load's side of a pinned benchmark.
+inline std::vector<int> allBut(int core) {
+  std::vector<int> out;
+  for (int c : allowedCpus())
+    if (c != core) out.push_back(c);
+  return out;
+}
+
+// utime + stime of a process (self when pid is 0), in seconds.
+inline double cpuSeconds(qint64 pid = 0) {
+  QFile f(pid ? QStringLiteral("/proc/%1/stat").arg(pid) : QStringLiteral("/proc/self/stat"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray s = f.readAll();
+  const QList<QByteArray> parts = s.mid(s.lastIndexOf(')') + 2).split(' ');
+  return double(parts.value(11).toLongLong() + parts.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+inline qint64 rssKb(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+// One table event as it arrived: when it was sent, by which seat (0..3), its number.
+struct TableEvent {
+  qint64 sentNs = 0;
+  int seat = 0;
+  qint64 seq = 0;
+};
+
 // One actor on its own connection: it authenticates, then creates its room (seat 0,
 // four seats) or joins it, and reports what comes back through its hooks.
 struct TableActor {
   std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
   bool joined = false;
+  int seat = 0;
+  qint64 nextSeq = 0;
   QCborMap props;  // the room's custom properties, when it creates the room
-  std::function<void(qint64 sentNs)> onEvent;
+  std::function<void(const TableEvent&)> onEvent;
   std::function<void()> onJoined;
   std::function<void(const QString& message)> onRefused;
 
   void open(const QUrl& roomServer, const QCborMap& auth, const QString& room, const QString& actorName,
-            bool creates) {
+            int seatInRoom) {
     using relay::encodeFrame;
+    seat = seatInRoom;
+    const bool creates = seat == 0;
     QObject::connect(socket.get(), &QWebSocket::connected,
                      [this, auth] { socket->sendBinaryMessage(encodeFrame(QStringLiteral("auth"), auth)); });
     QObject::connect(socket.get(), &QWebSocket::binaryMessageReceived,
@@ -51,7 +116,10 @@ struct TableActor {
                        auto f = relay::decodeFrame(bytes);
                        if (!f) return;
                        if (f->kind == QLatin1String("ev")) {
-                         onEvent(f->body.value(QStringLiteral("data")).toMap().value(QStringLiteral("ns")).toInteger());
+                         const QCborMap d = f->body.value(QStringLiteral("data")).toMap();
+                         onEvent(TableEvent{d.value(QStringLiteral("ns")).toInteger(),
+                                            int(d.value(QStringLiteral("player")).toInteger()) - 1,
+                                            d.value(QStringLiteral("seq")).toInteger()});
                        } else if (f->kind == QLatin1String("authOk")) {
                          QCborMap b;
                          b.insert(QStringLiteral("req"), 1);
@@ -70,27 +138,56 @@ struct TableActor {
     socket->open(roomServer);
   }
 
-  // A played card as the table sends it, for the given player, stamped with the time.
-  void sendEvent(int player) {
+  // A played card as the table sends it, for this actor's seat, stamped with the time;
+  // returns that time.
+  qint64 sendEvent() {
+    const qint64 ns = monoNs();
     QCborMap data;
-    data.insert(QStringLiteral("ns"), monoNs());
+    data.insert(QStringLiteral("ns"), ns);
+    data.insert(QStringLiteral("seq"), nextSeq++);
     data.insert(QStringLiteral("card"), 23);
-    data.insert(QStringLiteral("player"), player);
+    data.insert(QStringLiteral("player"), seat + 1);
     QCborMap ev;
     ev.insert(QStringLiteral("code"), 106);
     ev.insert(QStringLiteral("data"), data);
     socket->sendBinaryMessage(relay::encodeFrame(QStringLiteral("ev"), ev));
+    return ns;
+  }
+};
+
+// What the actors of a set of rooms saw: every event sent in the measured window and
+// every arrival of one, late ones (after the window) included.
+struct DeliveryTally {
+  qint64 measureFrom = 0, measureTo = 0;
+  qint64 sent = 0, expected = 0, arrived = 0, late = 0, duplicated = 0, outOfOrder = 0;
+  std::vector<quint32> samplesUs;
+  // Per receiving actor, the last number heard from each seat of its room.
+  std::vector<std::array<qint64, 4>> lastSeq;
+
+  bool measured(qint64 sentNs) const { return sentNs >= measureFrom && sentNs <= measureTo; }
+  void heard(size_t receiver, const TableEvent& e, qint64 nowNs) {
+    if (receiver >= lastSeq.size()) lastSeq.resize(receiver + 1, {-1, -1, -1, -1});
+    if (e.seat < 0 || e.seat > 3) return;
+    qint64& last = lastSeq[receiver][size_t(e.seat)];
+    if (e.seq == last) ++duplicated;
+    else if (e.seq < last) ++outOfOrder;
+    else last = e.seq;
+    if (!measured(e.sentNs)) return;
+    ++arrived;
+    if (nowNs > measureTo) ++late;
+    samplesUs.push_back(quint32(std::min<qint64>((nowNs - e.sentNs) / 1000, 0xffffffffLL)));
   }
 };
 
 // Every seated actor whose turn has come sends its event; the next is due half a second on.
 inline void sendDueEvents(const std::vector<std::unique_ptr<TableActor>>& actors, std::vector<qint64>& due,
-                          qint64 now) {
+                          qint64 now, DeliveryTally* tally = nullptr) {
   // Actors opened after the phases were dealt have no due time, and wait.
   for (size_t i = 0; i < actors.size() && i < due.size(); ++i) {
     if (!actors[i]->joined || now < due[i]) continue;
     due[i] += 500000000LL;
-    actors[i]->sendEvent(int(i % 4) + 1);
+    const qint64 sentNs = actors[i]->sendEvent();
+    if (tally && tally->measured(sentNs)) ++tally->sent;
   }
 }
 

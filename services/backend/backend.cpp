@@ -8,6 +8,7 @@
 #include <QtDebug>
 
 #include "crypto.h"
+#include "revocations.h"
 #include "statistics.h"
 
 namespace corvane::services {
@@ -714,7 +715,8 @@ Routed Backend::resetSubmit(const Request& request) {
                           }
                           return store_.run(QStringLiteral("UPDATE players SET password_hash = ? WHERE backend_id = ?"), {pwHash, who}) &&
                                  store_.run(QStringLiteral("DELETE FROM recovery WHERE backend_id = ?"), {who}) &&
-                                 store_.run(QStringLiteral("DELETE FROM sessions WHERE backend_id = ?"), {who});
+                                 store_.run(QStringLiteral("DELETE FROM sessions WHERE backend_id = ?"), {who}) &&
+                                 store::Revocations::record(store_, who.toString(), store::Revocations::Kind::SessionsEnded);
                         });
                         if (used) return expired;
                         if (!ok) return htmlPage(500, "Reset password", "<p>Please try again later.</p>");
@@ -1102,7 +1104,8 @@ bool Backend::deleteAccount(const QString& backendId) {
            store_.run(QStringLiteral("DELETE FROM stats WHERE backend_id = ?"), one) &&
            store_.run(QStringLiteral("DELETE FROM stat_posts WHERE backend_id = ?"), one) &&
            store_.run(QStringLiteral("DELETE FROM friends WHERE backend_id = ? OR friend_id = ?"), {backendId, backendId}) &&
-           store_.run(QStringLiteral("DELETE FROM players WHERE backend_id = ?"), one);
+           store_.run(QStringLiteral("DELETE FROM players WHERE backend_id = ?"), one) &&
+           store::Revocations::record(store_, backendId, store::Revocations::Kind::SessionsEnded);
   });
 }
 
@@ -1136,7 +1139,8 @@ bool Backend::ban(const QString& who, const QString& reason, qint64 untilMs, QSt
     return false;
   }
   if (!store_.run(QStringLiteral("UPDATE players SET banned = 1, ban_reason = ?, ban_until = ? WHERE backend_id = ?"),
-                  {reason, untilMs > 0 ? QVariant(untilMs) : QVariant(QMetaType(QMetaType::LongLong)), p->backendId})) {
+                  {reason, untilMs > 0 ? QVariant(untilMs) : QVariant(QMetaType(QMetaType::LongLong)), p->backendId}) ||
+      !store::Revocations::record(store_, p->backendId, store::Revocations::Kind::Banned)) {
     *error = store_.lastError();
     return false;
   }

@@ -250,10 +250,9 @@ void ChatServer::loadHistory(Channel* ch) {
 }
 
 void ChatServer::sendHistory(Peer* peer, Channel* ch, int count) {
-  if (peer->closing || !peer->socket->isValid()) return;
+  if (peer->closing) return;
   for (const QByteArray& f : msgsFrames(ch->name, ch->history.mid(std::max<qsizetype>(0, ch->history.size() - count))))
-    peer->socket->sendBinaryMessage(f);
-  peer->socket->flush();
+    send(peer, relay::OutFrame::ofCbor(f));
 }
 
 void ChatServer::unsubscribe(Peer* peer, const QCborMap& b) {
@@ -431,12 +430,17 @@ void ChatServer::deliver(Channel* ch, const QList<const Outgoing*>& items) {
       if (ch->history.size() > kMaxHistory) ch->history.removeFirst();
     }
   }
-  const QList<QByteArray> frames = msgsFrames(ch->name, common);
-  auto write = [](Peer* p, const QList<QByteArray>& fs) {
-    // A socket the peer closed stays listed until its loss is handled, a moment later.
-    if (p->closing || !p->socket->isValid() || fs.isEmpty()) return;
-    for (const QByteArray& f : fs) p->socket->sendBinaryMessage(f);
-    p->socket->flush();  // now, rather than a write notification later for each socket
+  // Each frame is made once for all the subscribers it goes to; the shared layer writes every
+  // socket once for all that queued for it in this turn.
+  auto framed = [](const QList<QByteArray>& cbor) {
+    QList<relay::OutFrame> out;
+    for (const QByteArray& f : cbor) out.append(relay::OutFrame::ofCbor(f));
+    return out;
+  };
+  const QList<relay::OutFrame> frames = framed(msgsFrames(ch->name, common));
+  auto write = [this](Peer* p, const QList<relay::OutFrame>& fs) {
+    if (p->closing) return;
+    for (const relay::OutFrame& f : fs) send(p, f);
   };
   for (Peer* p : std::as_const(ch->subscribers)) {
     if (!shadowed.contains(p->userId)) {
@@ -447,7 +451,7 @@ void ChatServer::deliver(Channel* ch, const QList<const Outgoing*>& items) {
     QList<KeptMessage> own;
     for (const Outgoing* o : items)
       if (!o->shadow || o->fromUser == p->userId) own.append(KeptMessage{o->message, o->bytes});
-    write(p, msgsFrames(ch->name, own));
+    write(p, framed(msgsFrames(ch->name, own)));
   }
 }
 

@@ -68,6 +68,28 @@ class ChatDirectory {
   virtual std::optional<QSet<QString>> clanMembers(const QString& clanId) = 0;
 };
 
+// What the relay reads of a player besides the session.
+class PlayerRecords {
+ public:
+  virtual ~PlayerRecords() = default;
+  // The player's "High Score" statistic (0 when it has none).
+  virtual qint64 highScore(const QString& userId) = 0;
+};
+
+// What one client or one user may hold or send, far above what the app needs.
+struct RelayLimits {
+  int connectionsPerUser = 16;      // authenticated connections of one user at each role
+  int liveRoomsPerCreator = 8;      // rooms a user created that are still alive
+  qint64 maxPlayerTtlMs = 600000;   // the app uses 30000
+  qint64 maxEmptyRoomMs = 300000;   // the app uses 0
+  double eventsPerSecond = 40;      // room events and property changes per connection;
+  double eventBurst = 120;          //   the table sends a few a second
+  double requestsPerSecond = 10;    // matchmaking requests per connection (the app asks for
+  double requestBurst = 60;         //   the counts every 2.5 s)
+  int wrongPasswords = 5;           // on one connection, then it is closed
+  qsizetype maxQueuedBytes = 1 << 20;  // waiting to be written to one connection
+};
+
 struct RelayConfig {
   QHostAddress address = QHostAddress::LocalHost;
   quint16 nameServerPort = 5058;  // region lookup; the other roles take ports of their own
@@ -77,6 +99,7 @@ struct RelayConfig {
   QString relayAppId;  // the realtime application id clients must present
   QString chatAppId;   // the chat application id
   QString region = QStringLiteral("US");
+  RelayLimits limits;
 };
 
 }  // namespace corvane::services

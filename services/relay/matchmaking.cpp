@@ -2,49 +2,149 @@
 
 #include <QUuid>
 
+#include "relay/reactor.h"
+#include "relay/tokenBucket.h"
+
 namespace corvane::relay {
 
 namespace {
 const QString kReq = QStringLiteral("req");
-}
+const QString kUpd = QStringLiteral("upd");
+const QString kRem = QStringLiteral("rem");
+// Room names the client gives, and presence lists, far above what the app sends.
+constexpr int kMaxRoomNameChars = 128;
+constexpr int kMaxPresenceIds = 256;
+// Room lists go out in frames of at most this much, well within the client's limit.
+constexpr qsizetype kListBudget = kMaxFrameBytes - 1024;
+// A room list is written out no faster than the client takes it.
+constexpr qsizetype kListAhead = 256 * 1024;
+
+qsizetype encodedSize(const QCborValue& v) { return v.toCbor().size(); }
+
+// Changes of the room list, packed into "rooms" frames that each stay within the limit.
+struct ChangeFrames {
+  QList<QCborMap> frames;
+  QCborArray upd, rem;
+  qsizetype used = 0;
+  void add(bool update, const QCborValue& v, qsizetype bytes) {
+    if (used + bytes > kListBudget && (!upd.isEmpty() || !rem.isEmpty())) close();
+    (update ? upd : rem).append(v);
+    used += bytes + 1;
+  }
+  void close() {
+    if (upd.isEmpty() && rem.isEmpty()) return;
+    QCborMap m;
+    if (!upd.isEmpty()) m.insert(kUpd, upd);
+    if (!rem.isEmpty()) m.insert(kRem, rem);
+    frames.append(m);
+    upd = QCborArray();
+    rem = QCborArray();
+    used = 0;
+  }
+};
+}  // namespace
+
+struct Matchmaking::Client {
+  TokenBucket requests;
+  bool inLobby = false;
+  QStringList listing;  // rooms of the lobby list still to be sent
+  qsizetype listed = 0;
+};
 
 Matchmaking::Matchmaking(const QString& appId, services::SessionAuthority* authority, QObject* parent)
-    : WsRole(QStringLiteral("matchmaking"), authority, parent), appId_(appId) {}
-
-QCborMap Matchmaking::listed(const QCborMap& entry) {
-  QCborMap m = entry;
-  m.remove(QStringLiteral("users"));
-  return m;
+    : WsRole(QStringLiteral("matchmaking"), authority, parent), appId_(appId) {
+  // Every change of a turn goes to the lobby once, at its end.
+  turnHook_ = reactor()->onTurnEnd([this] { publishChanges(); });
 }
 
+Matchmaking::~Matchmaking() { reactor()->removeTurnEnd(turnHook_); }
+
 void Matchmaking::onAuthenticated(Peer* peer, const QCborMap&) {
+  peer->roleData = new Client;
   scopes_[peer->scope].connected[peer->userId]++;
   send(peer, QStringLiteral("authOk"));
 }
 
 void Matchmaking::onGone(Peer* peer) {
-  Scope& s = scopes_[peer->scope];
-  s.lobby.remove(peer);
-  if (--s.connected[peer->userId] <= 0) s.connected.remove(peer->userId);
+  delete static_cast<Client*>(peer->roleData);
+  peer->roleData = nullptr;
+  auto it = scopes_.find(peer->scope);
+  if (it == scopes_.end()) return;
+  it->lobby.remove(peer);
+  if (--it->connected[peer->userId] <= 0) it->connected.remove(peer->userId);
+  dropIfEmpty(peer->scope);
+}
+
+void Matchmaking::dropIfEmpty(const QString& scope) {
+  auto it = scopes_.find(scope);
+  if (it != scopes_.end() && it->empty()) scopes_.erase(it);
 }
 
 void Matchmaking::onFrame(Peer* peer, const Frame& frame) {
-  Scope& s = scopes_[peer->scope];
-  if (frame.kind == QLatin1String("lobby")) {
-    s.lobby.insert(peer);
-    QCborArray rooms;
-    for (const QCborMap& e : std::as_const(s.rooms))
-      if (e.value(QStringLiteral("visible")).toBool()) rooms.append(listed(e));
-    QCborMap body;
-    body.insert(QStringLiteral("rooms"), rooms);
-    return send(peer, QStringLiteral("lobby"), body);
-  }
+  auto* client = static_cast<Client*>(peer->roleData);
+  if (!client->requests.take(now(), limits_.requestsPerSecond, limits_.requestBurst))
+    return closeWithError(peer, code::TooManyRequests, QStringLiteral("too many requests"));
+  if (frame.kind == QLatin1String("lobby")) return enterLobby(peer);
   if (frame.kind == QLatin1String("create")) return handOver(peer, frame.body, true);
   if (frame.kind == QLatin1String("join")) return handOver(peer, frame.body, false);
   if (frame.kind == QLatin1String("counts")) return counts(peer);
   if (frame.kind == QLatin1String("presence")) return presence(peer, frame.body);
   refuse(peer);
 }
+
+// The whole list goes out as one "lobby" frame and, when it does not fit in one, as
+// many "rooms" frames of updates after it, each made from the rooms as they are when
+// it is written: with the changes that reach the client meanwhile, it ends with the
+// list as it is.
+void Matchmaking::enterLobby(Peer* peer) {
+  auto* client = static_cast<Client*>(peer->roleData);
+  Scope& s = scopes_[peer->scope];
+  client->inLobby = true;
+  client->listing.clear();
+  client->listed = 0;
+  for (auto it = s.rooms.begin(); it != s.rooms.end(); ++it)
+    if (it->entry.value(QStringLiteral("visible")).toBool()) client->listing.append(it.key());
+  s.lobby.insert(peer);
+  QCborArray first;
+  qsizetype used = 0;
+  while (client->listed < client->listing.size()) {
+    auto room = s.rooms.constFind(client->listing[client->listed]);
+    if (room != s.rooms.constEnd() && room->entry.value(QStringLiteral("visible")).toBool()) {
+      if (used + room->bytes > kListBudget && !first.isEmpty()) break;
+      first.append(room->entry);
+      used += room->bytes + 1;
+    }
+    ++client->listed;
+  }
+  QCborMap body;
+  body.insert(QStringLiteral("rooms"), first);
+  send(peer, QStringLiteral("lobby"), body);
+  sendListPart(peer);
+}
+
+void Matchmaking::sendListPart(Peer* peer) {
+  auto* client = static_cast<Client*>(peer->roleData);
+  if (!client || peer->closing) return;
+  const Scope& s = scopes_[peer->scope];
+  while (client->listed < client->listing.size()) {
+    if (queuedBytes(peer) >= kListAhead) return whenDrained(peer);
+    ChangeFrames part;
+    while (client->listed < client->listing.size()) {
+      auto room = s.rooms.constFind(client->listing[client->listed]);
+      if (room != s.rooms.constEnd() && room->entry.value(QStringLiteral("visible")).toBool()) {
+        if (part.used + room->bytes > kListBudget && !part.upd.isEmpty()) break;
+        part.add(true, room->entry, room->bytes);
+      }
+      ++client->listed;
+    }
+    part.close();
+    for (const QCborMap& m : std::as_const(part.frames)) send(peer, QStringLiteral("rooms"), m);
+  }
+  client->listing.clear();
+  client->listed = 0;
+}
+
+void Matchmaking::onDrained(Peer* peer) { sendListPart(peer); }
 
 void Matchmaking::handOver(Peer* peer, const QCborMap& b, bool create) {
   Scope& s = scopes_[peer->scope];
@@ -58,6 +158,7 @@ void Matchmaking::handOver(Peer* peer, const QCborMap& b, bool create) {
     body.insert(QStringLiteral("op"), create ? QStringLiteral("create") : QStringLiteral("join"));
     send(peer, QStringLiteral("res"), body);
   };
+  if (name.size() > kMaxRoomNameChars) return refuseWith(code::TooLarge, QStringLiteral("the room name is too long"));
   if (create) {
     if (name.isEmpty()) {
       do name = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -66,10 +167,11 @@ void Matchmaking::handOver(Peer* peer, const QCborMap& b, bool create) {
       return refuseWith(code::RoomExists, QStringLiteral("a room of that name exists"));
     }
   } else {
-    if (!s.rooms.contains(name)) return refuseWith(code::RoomNotFound, QStringLiteral("no such room"));
-    const QCborMap& e = s.rooms[name];
+    auto room = s.rooms.constFind(name);
+    if (room == s.rooms.constEnd()) return refuseWith(code::RoomNotFound, QStringLiteral("no such room"));
+    const QCborMap& e = room->entry;
     bool member = false;
-    for (const QCborValue u : e.value(QStringLiteral("users")).toArray())
+    for (const QCborValue u : room->users)
       if (u.toMap().value(QStringLiteral("id")).toString() == peer->userId) member = true;
     if (b.value(QStringLiteral("rejoin")).isTrue()) {
       if (!member) return refuseWith(code::RejoinRefused, QStringLiteral("not an actor of this room"));
@@ -110,10 +212,12 @@ void Matchmaking::presence(Peer* peer, const QCborMap& b) {
   const QCborArray ids = b.value(QStringLiteral("users")).toArray();
   QCborMap users;
   int c = code::Ok;
+  // The answer must fit in one frame.
+  if (ids.size() > kMaxPresenceIds) c = code::TooLarge;
   for (const QCborValue id : ids) {
-    if (!id.isString()) {
-      c = code::BadUserId;
-      users = QCborMap();
+    if (c != code::Ok) break;
+    if (!id.isString() || id.toString().size() > kMaxUserIdChars) {
+      c = id.isString() ? code::TooLarge : code::BadUserId;
       break;
     }
     const QString u = id.toString();
@@ -123,6 +227,7 @@ void Matchmaking::presence(Peer* peer, const QCborMap& b) {
     e.insert(QStringLiteral("room"), room);
     users.insert(u, e);
   }
+  if (c != code::Ok) users = QCborMap();
   QCborMap body;
   body.insert(kReq, req);
   body.insert(QStringLiteral("code"), c);
@@ -131,41 +236,77 @@ void Matchmaking::presence(Peer* peer, const QCborMap& b) {
 }
 
 void Matchmaking::fromRoomServer(const QCborMap& m) {
-  Scope& s = scopes_[m.value(QStringLiteral("scope")).toString()];
+  const QString scope = m.value(QStringLiteral("scope")).toString();
+  Scope& s = scopes_[scope];
   const bool gone = m.value(QStringLiteral("t")).toString() == QLatin1String("gone");
   const QCborMap entry = m.value(QStringLiteral("entry")).toMap();
-  const QString name = gone ? m.value(QStringLiteral("name")).toString()
-                            : entry.value(QStringLiteral("name")).toString();
-  const QCborMap before = s.rooms.value(name);
-  const bool wasListed = before.value(QStringLiteral("visible")).toBool();
+  const QString name = gone ? m.value(QStringLiteral("name")).toString() : entry.value(QStringLiteral("name")).toString();
   // Presence: who is active in which room.
-  for (const QCborValue u : before.value(QStringLiteral("users")).toArray()) {
-    const QString id = u.toMap().value(QStringLiteral("id")).toString();
-    if (s.inRoom.value(id) == name) s.inRoom.remove(id);
-  }
+  if (auto before = s.rooms.constFind(name); before != s.rooms.constEnd())
+    for (const QCborValue u : before->users) {
+      const QString id = u.toMap().value(QStringLiteral("id")).toString();
+      if (s.inRoom.value(id) == name) s.inRoom.remove(id);
+    }
   if (gone) {
     s.rooms.remove(name);
   } else {
-    s.rooms.insert(name, entry);
-    for (const QCborValue u : entry.value(QStringLiteral("users")).toArray()) {
+    Room& r = s.rooms[name];
+    if (r.entry != entry) {
+      r.entry = entry;
+      r.bytes = encodedSize(entry);
+      if (entry.value(QStringLiteral("visible")).toBool()) {
+        r.lastListed = r.entry;
+        r.lastListedBytes = r.bytes;
+      }
+    }
+    r.users = m.value(QStringLiteral("users")).toArray();
+    for (const QCborValue u : std::as_const(r.users)) {
       const QCborMap um = u.toMap();
-      if (um.value(QStringLiteral("active")).toBool())
-        s.inRoom.insert(um.value(QStringLiteral("id")).toString(), name);
+      if (um.value(QStringLiteral("active")).toBool()) s.inRoom.insert(um.value(QStringLiteral("id")).toString(), name);
     }
   }
-  const bool listedNow = !gone && entry.value(QStringLiteral("visible")).toBool();
-  QCborMap delta;
-  if (listedNow) {
-    if (listed(before) == listed(entry)) return;  // only the users changed
-    delta.insert(QStringLiteral("upd"), QCborArray{listed(entry)});
-  } else if (wasListed) {
-    delta.insert(QStringLiteral("rem"), QCborArray{name});
-  } else {
-    return;
+  s.changed.insert(name);
+  dirtyScopes_.insert(scope);
+  reactor()->needEndOfTurn();
+}
+
+// What changed in the lobby lists during the turn, once per scope, to every lobby client.
+void Matchmaking::publishChanges() {
+  if (dirtyScopes_.isEmpty()) return;
+  const QSet<QString> dirty = std::exchange(dirtyScopes_, {});
+  for (const QString& scope : dirty) {
+    auto it = scopes_.find(scope);
+    if (it == scopes_.end()) continue;
+    Scope& s = *it;
+    // Updates go out before removals, and a room hidden during the turn shows its last
+    // listed state first (a game that starts closes its room, then hides it: the lobby
+    // sees it closed before it goes).
+    ChangeFrames updates, removals;
+    for (const QString& name : std::as_const(s.changed)) {
+      auto room = s.rooms.constFind(name);
+      const bool listed = room != s.rooms.constEnd() && room->entry.value(QStringLiteral("visible")).toBool();
+      auto shown = s.shown.find(name);
+      if (listed) {
+        if (shown != s.shown.end() && *shown == room->entry) continue;  // only its users changed
+        s.shown.insert(name, room->entry);
+        updates.add(true, room->entry, room->bytes);
+      } else if (shown != s.shown.end()) {
+        if (room != s.rooms.constEnd() && !room->lastListed.isEmpty() && *shown != room->lastListed)
+          updates.add(true, room->lastListed, room->lastListedBytes);
+        s.shown.erase(shown);
+        removals.add(false, name, name.size() + 4);
+      }
+    }
+    s.changed.clear();
+    updates.close();
+    removals.close();
+    for (const QList<QCborMap>& frames : {updates.frames, removals.frames})
+      for (const QCborMap& m : frames) {
+        const OutFrame frame = OutFrame::of(QStringLiteral("rooms"), m);
+        for (Peer* p : std::as_const(s.lobby)) send(p, frame);
+      }
+    dropIfEmpty(scope);
   }
-  const QByteArray frame = encodeFrame(QStringLiteral("rooms"), delta);
-  for (Peer* p : std::as_const(s.lobby))
-    if (!p->closing) p->socket->sendBinaryMessage(frame);
 }
 
 }  // namespace corvane::relay

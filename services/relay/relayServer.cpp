@@ -4,6 +4,8 @@
 #include "relay/matchmaking.h"
 #include "relay/roomServer.h"
 
+#include <array>
+
 namespace corvane::relay {
 
 // The region lookup: sends a client of a known application on to its region's
@@ -38,6 +40,7 @@ struct RelayServer::Roles {
   Matchmaking* matchmaking = nullptr;
   RoomServer* rooms = nullptr;
   chat::ChatServer* chat = nullptr;
+  std::array<WsRole*, 4> all() const { return {names, matchmaking, rooms, chat}; }
 };
 
 RelayServer::RelayServer(QObject* parent) : QObject(parent) {}
@@ -61,6 +64,10 @@ bool RelayServer::start(const services::RelayConfig& config, services::SessionAu
   r->rooms = new RoomServer(config.relayAppId, authority, this);
   r->chat = new chat::ChatServer(config.chatAppId, authority, history, directory, this);
   connect(r->rooms, &RoomServer::toMatchmaking, r->matchmaking, &Matchmaking::fromRoomServer);
+  r->matchmaking->setLimits(config.limits);
+  r->rooms->setLimits(config.limits);
+  for (WsRole* role : r->all())
+    role->setConnectionLimits(ConnectionLimits{config.limits.maxQueuedBytes, config.limits.connectionsPerUser});
   const bool ok = r->matchmaking->listen(config.address, config.matchmakingPort, error) &&
                   r->rooms->listen(config.address, config.roomServerPort, error) &&
                   r->chat->listen(config.address, config.chatPort, error) &&
@@ -88,15 +95,25 @@ quint16 RelayServer::chatPort() const { return roles_ ? roles_->chat->port() : 0
 void RelayServer::setKeepalive(int pingAfterMs, int dropAfterMs) {
   if (!roles_) return;
   const Keepalive k{pingAfterMs, dropAfterMs};
-  for (WsRole* role : {static_cast<WsRole*>(roles_->names), static_cast<WsRole*>(roles_->matchmaking),
-                       static_cast<WsRole*>(roles_->rooms), static_cast<WsRole*>(roles_->chat)})
-    role->setKeepalive(k);
+  for (WsRole* role : roles_->all()) role->setKeepalive(k);
 }
+
+void RelayServer::setPlayerRecords(services::PlayerRecords* records) {
+  if (roles_) roles_->rooms->setPlayerRecords(records);
+}
+
+void RelayServer::revoke(const QString& userId, int code, const QString& message) {
+  if (!roles_) return;
+  for (WsRole* role : roles_->all()) role->closeUser(userId, code, message);
+}
+
+int RelayServer::scopeCount() const { return roles_ ? roles_->matchmaking->scopeCount() : 0; }
 
 int RelayServer::connectionCount() const {
   if (!roles_) return 0;
-  return roles_->names->peerCount() + roles_->matchmaking->peerCount() + roles_->rooms->peerCount() +
-         roles_->chat->peerCount();
+  int n = 0;
+  for (const WsRole* role : roles_->all()) n += role->peerCount();
+  return n;
 }
 
 int RelayServer::roomCount() const { return roles_ ? roles_->rooms->roomCount() : 0; }

@@ -34,6 +34,13 @@ class RelayServer : public QObject {
   quint16 chatPort() const;
   // How quickly silent connections are pinged and dropped (every role).
   void setKeepalive(int pingAfterMs, int dropAfterMs);
+  // Where the room server reads a joining player's high score (none: every score is 0).
+  void setPlayerRecords(services::PlayerRecords* records);
+  // Ends every live connection of the user at every role with an "err" of `code`: a ban
+  // (code::AccountBanned) or the end of its sessions (code::SessionEnded).
+  void revoke(const QString& userId, int code, const QString& message);
+  // Scopes (app id and version) the matchmaking keeps anything for.
+  int scopeCount() const;
   int connectionCount() const;
   int roomCount() const;
 

@@ -21,8 +21,13 @@
 #include "store.h"
 
 #ifdef CORVANE_WITH_RELAY
+#include <QThread>
+#include <QTimer>
+
 #include "relay/epollDispatcher.h"
 #include "relay/relayServer.h"
+#include "relay/wire.h"
+#include "revocations.h"
 #endif
 
 using namespace corvane::services;
@@ -114,11 +119,77 @@ int runAdmin(Backend& backend, const QStringList& args, const QCommandLineParser
   return fail("unknown admin command; see --help");
 }
 
+#ifdef CORVANE_WITH_RELAY
+// The relay and its chat on a thread of their own, with a store connection of their own:
+// nothing the backend does on the main loop (a password hash, a store transaction) holds
+// up a table's events or a keep-alive. Sessions are checked by the backend's own rules.
+class RelayHost : public QObject, public SessionAuthority, public PlayerRecords {
+ public:
+  RelayHost(const Backend& backend, QString dataDir, QString databaseUrl, RelayConfig config)
+      : backend_(backend), dataDir_(std::move(dataDir)), databaseUrl_(std::move(databaseUrl)), config_(config) {}
+  ~RelayHost() override {
+    relay_.reset();
+    directory_.reset();
+    history_.reset();
+    revocations_.reset();
+  }
+
+  // On the relay's thread.
+  bool start(QString* error) {
+    if (!store_.open(dataDir_, databaseUrl_, error, corvane::store::Store::Use::Reader)) return false;
+    history_ = std::make_unique<corvane::store::ChatHistoryStore>(store_);
+    // Chat history is written on a connection and thread of its own: no publish waits on a commit here.
+    if (!history_->startWriter(dataDir_, databaseUrl_, error)) return false;
+    directory_ = std::make_unique<corvane::store::ChatDirectoryStore>(store_, &Backend::clanNameKey);
+    revocations_ = std::make_unique<corvane::store::Revocations>(store_);
+    relay_ = std::make_unique<corvane::relay::RelayServer>();
+    if (!relay_->start(config_, this, history_.get(), directory_.get(), error)) return false;
+    relay_->setPlayerRecords(this);
+    // Bans, resets and deletions, also by another process, reach live connections within a second.
+    auto* watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, [this] {
+      for (const auto& r : revocations_->poll()) {
+        const bool ban = r.kind == corvane::store::Revocations::Kind::Banned;
+        relay_->revoke(r.backendId, ban ? corvane::relay::code::AccountBanned : corvane::relay::code::SessionEnded,
+                       ban ? QStringLiteral("this account is banned") : QStringLiteral("the session has ended"));
+      }
+    });
+    watch->start(250);
+    return true;
+  }
+  const corvane::relay::RelayServer& relay() const { return *relay_; }
+
+  std::optional<VerifiedUser> verify(const QString& userId, const QString& ticket) override {
+    if (ticket.isEmpty() || ticket.size() > 128) return std::nullopt;
+    Reply refused;
+    const auto p = backend_.sessionFrom(
+        store_.select(Backend::kSessionSql, {corvane::services::crypto::ticketHash(ticket), backend_.now()}), &refused);
+    if (!p || p->backendId != userId) return std::nullopt;
+    return VerifiedUser{p->backendId, p->displayName};
+  }
+  qint64 highScore(const QString& userId) override {
+    const QVariant v = store_.scalar(QStringLiteral("SELECT value FROM stats WHERE backend_id = ? AND name = ?"),
+                                     {userId, QStringLiteral("High Score")});
+    return v.isValid() ? v.toLongLong() : 0;
+  }
+
+ private:
+  const Backend& backend_;
+  QString dataDir_, databaseUrl_;
+  RelayConfig config_;
+  corvane::store::Store store_;
+  std::unique_ptr<corvane::store::ChatHistoryStore> history_;
+  std::unique_ptr<corvane::store::ChatDirectoryStore> directory_;
+  std::unique_ptr<corvane::store::Revocations> revocations_;
+  std::unique_ptr<corvane::relay::RelayServer> relay_;
+};
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
 #ifdef CORVANE_WITH_RELAY
-  // Wake-ups must not cost more with every open relay connection.
+  // Wake-ups must not cost more with every open connection.
   corvane::relay::installEpollDispatcher();
 #endif
   QCoreApplication app(argc, argv);
@@ -218,12 +289,7 @@ int main(int argc, char** argv) {
   backend.setPublicUrl(publicUrl);
 
   QJsonObject ports{{"backend", backendBound}, {"functions", functionsBound}};
-  corvane::store::ChatHistoryStore chatHistory(store);
 #ifdef CORVANE_WITH_RELAY
-  // Chat history is written on a connection and thread of its own: no publish waits on a commit here.
-  if (!chatHistory.startWriter(dataDir, databaseUrl, &error)) return fail("cannot open the chat history's connection: " + error);
-  corvane::store::ChatDirectoryStore chatDirectory(store, &Backend::clanNameKey);
-  corvane::relay::RelayServer relay;
   RelayConfig relayConfig;
   relayConfig.address = bind;
   relayConfig.nameServerPort = nameServerPort;
@@ -232,7 +298,27 @@ int main(int argc, char** argv) {
   relayConfig.chatPort = chatPort;
   relayConfig.relayAppId = settings.relayAppId;
   relayConfig.chatAppId = settings.chatAppId;
-  if (!relay.start(relayConfig, &backend, &chatHistory, &chatDirectory, &error)) return fail("the relay did not start: " + error);
+  QThread relayThread;
+  relayThread.setObjectName(QStringLiteral("relay"));
+  // Wake-ups must not cost more with every open relay connection.
+  relayThread.setEventDispatcher(new corvane::relay::EpollDispatcher);
+  relayThread.start();
+  auto* relayHost = new RelayHost(backend, dataDir, databaseUrl, relayConfig);
+  relayHost->moveToThread(&relayThread);
+  bool relayUp = false;
+  QMetaObject::invokeMethod(relayHost, [&] { relayUp = relayHost->start(&error); }, Qt::BlockingQueuedConnection);
+  // The relay goes with its thread, before the backend it checks sessions with.
+  struct RelayStop {
+    QThread& thread;
+    RelayHost* host;
+    ~RelayStop() {
+      QMetaObject::invokeMethod(host, [this] { delete host; }, Qt::BlockingQueuedConnection);
+      thread.quit();
+      thread.wait();
+    }
+  } relayStop{relayThread, relayHost};
+  if (!relayUp) return fail("the relay did not start: " + error);
+  const corvane::relay::RelayServer& relay = relayHost->relay();
   ports.insert("nameServer", relay.nameServerPort());
   ports.insert("matchmaking", relay.matchmakingPort());
   ports.insert("roomServer", relay.roomServerPort());

@@ -49,6 +49,8 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS chat_messages (id %ID%, app_id TEXT NOT NULL, channel TEXT NOT NULL,"
     " message TEXT NOT NULL, created BIGINT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS chat_channel ON chat_messages (app_id, channel, id)",
+    "CREATE TABLE IF NOT EXISTS revocations (id %ID%, backend_id TEXT NOT NULL, kind INTEGER NOT NULL,"
+    " created BIGINT NOT NULL)",
 };
 }  // namespace
 

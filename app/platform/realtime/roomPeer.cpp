@@ -295,8 +295,9 @@ void RoomPeer::roomFrame(const QString& kind, const QCborMap& f) {
   } else if (kind == QLatin1String("res")) {
     const int code = int(f.value(QStringLiteral("code")).toInteger());
     const QString msg = f.value(QStringLiteral("msg")).toString();
-    if (f.value(QStringLiteral("op")).toString() == QLatin1String("setProp")) {
-      requestResult(code, msg, RoomRequest::SetRoomProperty, {});
+    const QString op = f.value(QStringLiteral("op")).toString();
+    if (op == QLatin1String("setProp") || op == QLatin1String("ev")) {
+      requestResult(code, msg, op == QLatin1String("ev") ? RoomRequest::RaiseEvent : RoomRequest::SetRoomProperty, {});
       return;
     }
     // The room server refused the create or join: back to the lobby.

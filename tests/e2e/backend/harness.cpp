@@ -157,7 +157,7 @@ bool Services::start() {
     error = "corvane-services did not come up: " + QString::fromUtf8(proc_->readAll());
     return false;
   }
-  const QJsonObject ports = QJsonDocument::fromJson(f.readAll()).object();
+  ports = QJsonDocument::fromJson(f.readAll()).object();
   backendPort = quint16(ports.value("backend").toInt());
   functionsPort = quint16(ports.value("functions").toInt());
   nameServerPort = quint16(ports.value("nameServer").toInt());

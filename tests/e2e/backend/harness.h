@@ -65,6 +65,7 @@ class Services {
   qint64 residentKb() const;
   quint16 backendPort = 0, functionsPort = 0;
   quint16 nameServerPort = 0, chatPort = 0;  // the relay's region lookup and chat server
+  QJsonObject ports;  // all the program listens on, as its port file names them
 
  private:
   QStringList storeArgs() const;

@@ -116,7 +116,8 @@ TEST_P(ChatLimits, AFloodOfPublishesIsRefusedBeyondTheRateWhileOthersAreServedIn
   auto x = raw(s->registerPlayer("Flooder"));
   x->sub({"Limers"});
   ASSERT_TRUE(spinUntil([&] { return !x->frames("subscribed").isEmpty(); }));
-  const int flood = 2000;
+  // Below the relay's cap on frames of any kind, past which the connection is cut whole.
+  const int flood = 900;
   for (int i = 0; i < flood; ++i) x->pub("Limers", chatRecord(103, "true", QStringLiteral("n-%1").arg(i)));
   stillServed(*b, "through the flood", "Limers");
   ASSERT_TRUE(spinUntil([&] { return x->refusals("pub").size() + x->messages("Limers").size() >= flood + 1; }, 30000));

@@ -10,70 +10,7 @@ namespace rt = corvane::platform::realtime;
 
 namespace {
 
-struct Log {
-  QList<int> states;
-  QList<int> errors;
-  QList<int> enters, inactives, exits;
-  QList<std::pair<int, QVariantMap>> events;  // sender, content
-  QList<int> results;
-  bool joined = false;
-  bool created = false;
-};
-
-void record(RoomClient& c, Log& log) {
-  c.onStateChange = [&log](int s) { log.states.append(s); };
-  c.onError = [&log](int code, const QString&) { log.errors.append(code); };
-  c.onActorEnter = [&log](const RoomActor& a) { log.enters.append(a.actorNr); };
-  c.onActorInactive = [&log](const RoomActor& a) { log.inactives.append(a.actorNr); };
-  c.onActorExit = [&log](const RoomActor& a, bool) { log.exits.append(a.actorNr); };
-  c.onEvent = [&log](int, const QVariantMap& content, int sender) { log.events.append({sender, content}); };
-  c.onRequestResult = [&log](int code, const QString&, int, const QVariantMap&) { log.results.append(code); };
-  c.onRoomJoined = [&log](bool created) {
-    log.joined = true;
-    log.created = created;
-  };
-}
-
-class RoomsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    QString error;
-    ASSERT_TRUE(relay.start(&error)) << error.toStdString();
-  }
-
-  // A creator and joiners in one room, as c and logs; returns the room's name.
-  QString seat(const QStringList& users, rt::CreateRoomOptions options = {}) {
-    logs.resize(users.size());
-    for (int i = 0; i < users.size(); ++i) {
-      c.push_back(relay.roomClient(users[i]));
-      record(*c[i], logs[i]);
-      c[i]->setLocalActorProperty(QStringLiteral("id"), users[i]);
-      EXPECT_TRUE(relay.toLobby(*c[i]));
-    }
-    if (options.maxPlayers == 0) options.maxPlayers = 4;
-    c[0]->createRoom(QString(), options);
-    EXPECT_TRUE(spinUntil([&] { return logs[0].joined; }));
-    const QString name = c[0]->joinedRoom().name;
-    for (int i = 1; i < users.size(); ++i) {
-      c[i]->joinRoom(name);
-      EXPECT_TRUE(spinUntil([&] { return logs[i].joined; })) << users[i].toStdString();
-    }
-    return name;
-  }
-
-  // A client of `user` in the lobby, recording into `log`; empty when it did not get there.
-  std::unique_ptr<RoomClient> inLobby(const QString& user, Log& log, const QString& version = QStringLiteral("1.2")) {
-    auto client = relay.roomClient(user, version);
-    record(*client, log);
-    if (!relay.toLobby(*client)) return nullptr;
-    return client;
-  }
-
-  RelayHarness relay;
-  // What each seated client heard, and the clients, which go first, before the relay.
-  std::vector<Log> logs;
-  std::vector<std::unique_ptr<RoomClient>> c;
-};
+using RoomsTest = RoomFixture;
 
 TEST_F(RoomsTest, ConnectionWalksTheStatesToTheLobbyAndLeavesWithinTheCall) {
   auto client = relay.roomClient(QStringLiteral("alice"));
@@ -323,6 +260,24 @@ TEST_F(RoomsTest, HidingARoomTakesItOutOfTheLobbyList) {
   auto carol = relay.roomClient(QStringLiteral("carol"));
   ASSERT_TRUE(relay.toLobby(*carol));
   EXPECT_FALSE(carol->roomList.contains(room));
+}
+
+TEST_F(RoomsTest, ARoomClosedAndHiddenInOneGoIsListedClosedBeforeItLeavesTheLobby) {
+  const QString room = seat({"alice"});
+  auto bob = relay.roomClient(QStringLiteral("bob"));
+  ASSERT_TRUE(relay.toLobby(*bob));
+  ASSERT_TRUE(bob->roomList.contains(room));
+  QList<QString> seen;  // "open:<flag>" for every update of the room, "gone" for its removal
+  bob->onRoomsChanged = [&](const RoomMap&, const RoomMap& updated, const RoomMap&, const RoomMap& removed) {
+    if (updated.contains(room)) seen.append(QStringLiteral("open:%1").arg(updated.value(room).isOpen));
+    if (removed.contains(room)) seen.append(QStringLiteral("gone"));
+  };
+  // The start of a game: the three changes leave together and reach the server together.
+  c[0]->joinedRoom().setOpen(false);
+  c[0]->joinedRoom().setVisible(false);
+  c[0]->joinedRoom().setSuspendedPlayerTime(30000);
+  ASSERT_TRUE(spinUntil([&] { return seen.contains("gone"); }));
+  EXPECT_EQ(seen, (QList<QString>{"open:0", "gone"}));
 }
 
 TEST_F(RoomsTest, PresenceAndLobbyCounts) {

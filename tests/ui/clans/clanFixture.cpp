@@ -9,14 +9,19 @@
 #include "src/appState.h"
 #include "src/com/saveTable.h"
 #include "src/popup/alertMessage.h"
+#include "src/popup/clan/clanBlocked.h"
 #include "src/popup/clan/clanCreate.h"
 #include "src/popup/clan/clanEdit.h"
 #include "src/popup/clan/clanFrame.h"
 #include "src/popup/clan/clanHome.h"
 #include "src/popup/clan/clanIcon.h"
+#include "src/popup/clan/clanInbox.h"
+#include "src/popup/clan/clanLeader.h"
+#include "src/popup/clan/clanNewNote.h"
 #include "src/popup/clan/clanSearch.h"
 #include "src/popup/clan/clanTagPicker.h"
 #include "src/popup/frame.h"
+#include "src/popup/messageScroll.h"
 #include "src/popup/pickerScroll.h"
 #include "src/popup/profile/player.h"
 #include "src/popup/textEntry.h"
@@ -39,7 +44,6 @@ void ClanFixture::SetUp() {
   backend = std::make_unique<launcherTest::FakeBackend>();
   ASSERT_TRUE(backend->ok());
   sounds = std::make_unique<popupTest::SoundLog>();
-  clan::clearStandInCalls();
   clan::Links links;
   links.queryPresence = [this](const QStringList& ids, clan::PresenceReply reply) {
     presenceAsked << ids;
@@ -51,8 +55,9 @@ void ClanFixture::SetUp() {
 void ClanFixture::TearDown() {
   clan::setLinks({});
   for (auto remove : {clanHome::remove, clanSearch::remove, clanCreate::remove, clanEdit::remove, clanFrame::remove,
-                      clanIcon::remove, clanTagPicker::remove, frame::remove, player::remove, pickerScroll::remove, textEntry::remove,
-                      alertMessage::remove})
+                      clanIcon::remove, clanTagPicker::remove, clanLeader::remove, clanBlocked::remove, clanInbox::remove,
+                      clanNewNote::remove, messageScroll::remove, frame::remove, player::remove, pickerScroll::remove,
+                      textEntry::remove, alertMessage::remove})
     remove();
   popupTest::flushDeletes();
   sounds.reset();

@@ -11,6 +11,8 @@
 #include "src/cloud/groupRequest.h"
 #include "src/cloud/joinBackendGroup.h"
 #include "src/cloud/leaveBackendGroup.h"
+#include "src/cloud/promotePlayerBackend.h"
+#include "src/cloud/removePlayerBackend.h"
 
 using namespace clanTest;
 using corvane::AppState;
@@ -112,6 +114,21 @@ TEST_F(ClanRequests, EachRequestGoesToItsRouteWithItsKeyTheSessionAndItsFields) 
        [edit](ClanRequests* t, Answer& a) {
          editBackendGroup::editGroup(kMe, kTicket, kMeBackend, "G7", edit, t->onSuccess(a), t->onError(a));
        }},
+      {"remove", "groups/remove", AppState::cloudFunctionKeyRemovePlayer(), kMe,
+       QJsonObject{{"adminPlayerId", kMe}, {"targetPlayerId", "T2"}, {"groupName", "Night Owls"}},
+       [](ClanRequests* t, Answer& a) {
+         removePlayerBackend::RemovePlayer({kMe, "T2", false, kTicket, "Night Owls"}, t->onSuccess(a), t->onError(a));
+       }},
+      {"block", "groups/remove", AppState::cloudFunctionKeyRemovePlayer(), kMe,
+       QJsonObject{{"adminPlayerId", kMe}, {"targetPlayerId", "T2"}, {"groupName", "Night Owls"}, {"isBlock", true}},
+       [](ClanRequests* t, Answer& a) {
+         removePlayerBackend::RemovePlayer({kMe, "T2", true, kTicket, "Night Owls"}, t->onSuccess(a), t->onError(a));
+       }},
+      {"promote", "groups/promote", AppState::cloudFunctionKeyPromotePlayer(), kMe,
+       QJsonObject{{"adminPlayerId", kMe}, {"targetPlayerId", "T2"}, {"groupName", "Night Owls"}},
+       [](ClanRequests* t, Answer& a) {
+         promotePlayerBackend::PromotePlayer({kMe, "T2", kTicket, "Night Owls"}, t->onSuccess(a), t->onError(a));
+       }},
   };
   for (const Sent& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,6 +194,14 @@ TEST_F(ClanRequests, AMissingTicketOrIdSendsNothingAndFailsWithTheMissingParamsT
       {"edit without a clan id",
        [](ClanRequests* t, Answer& a) {
          editBackendGroup::editGroup(kMe, kTicket, kMeBackend, "", {}, t->onSuccess(a), t->onError(a));
+       }},
+      {"remove without a target",
+       [](ClanRequests* t, Answer& a) {
+         removePlayerBackend::RemovePlayer({kMe, "", true, kTicket, "X"}, t->onSuccess(a), t->onError(a));
+       }},
+      {"promote without a ticket",
+       [](ClanRequests* t, Answer& a) {
+         promotePlayerBackend::PromotePlayer({kMe, "T2", "", "X"}, t->onSuccess(a), t->onError(a));
        }},
   };
   for (const Case& c : cases) {

@@ -9,6 +9,8 @@
 #include "src/popup/alertMessage.h"
 #include "src/popup/clan/clanEdit.h"
 #include "src/popup/clan/clanHome.h"
+#include "src/popup/clan/clanInbox.h"
+#include "src/popup/pickerScroll.h"
 #include "src/popup/profile/player.h"
 
 using namespace clanTest;
@@ -137,8 +139,11 @@ TEST_F(ClanPage, AMemberSeesOnlineMembersFirstFromOneLookupAndTheFirstTwentyProf
   player::remove();
   popupTest::flushDeletes();
   // The inbox button hides the badge until the page is loaded again.
+  backend->succeed("GetObjects", QJsonObject{{"Objects", QJsonObject{}}});
   tap("inboxBtn", g);
-  EXPECT_EQ(clan::standInCalls(), QStringList{"openClanInbox Night Owls"});
+  ASSERT_NE(clanInbox::group(), nullptr);
+  EXPECT_EQ(clanInbox::group()->parentItem(), g) << "the inbox goes with the page";
+  EXPECT_FALSE(h->find("addBtn", clanInbox::group())->isVisible()) << "a plain member adds no notes";
   EXPECT_EQ(ctl()->badge(), 0);
   EXPECT_FALSE(h->find("badge", g)->isVisible());
   EXPECT_TRUE(reports.got.isEmpty());
@@ -153,8 +158,14 @@ TEST_F(ClanPage, TheLeaderGetsTheSettingsButtonAndMemberMenuAndTheShieldOpensThe
   EXPECT_TRUE(ctl()->isAdmin());
   EXPECT_EQ(h->find("searchBtn", g), nullptr);
   tap("settingsBtn", g);
+  ASSERT_NE(pickerScroll::group(), nullptr);
+  EXPECT_EQ(pickerScroll::group()->parentItem(), g);
+  pickerScroll::remove();
   tap("member1", g);
-  EXPECT_EQ(clan::standInCalls(), (QStringList{"openLeaderSettings Night Owls", "openMemberMenu Night Owls T2"}));
+  ASSERT_NE(pickerScroll::group(), nullptr);
+  EXPECT_TRUE(h->texts(pickerScroll::group()).contains("Name1")) << "the member menu, titled with the name";
+  pickerScroll::remove();
+  popupTest::flushDeletes();
   tap("shield", g);
   QQuickItem* form = clanEdit::group();
   ASSERT_NE(form, nullptr);

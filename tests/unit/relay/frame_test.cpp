@@ -89,28 +89,6 @@ class RelayRobustness : public ::testing::Test {
   RelayHarness relay;
 };
 
-// A raw WebSocket to the room server that authenticates as `user` and then misbehaves.
-struct RawPeer {
-  QWebSocket socket;
-  bool closed = false;
-  QList<QString> kinds;
-  RawPeer(quint16 port, const QString& user, const QString& ticket) {
-    QObject::connect(&socket, &QWebSocket::disconnected, [this] { closed = true; });
-    QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray& b) {
-      if (auto f = relay::decodeFrame(b)) kinds.append(f->kind);
-    });
-    QObject::connect(&socket, &QWebSocket::connected, [this, user, ticket] {
-      QCborMap auth;
-      auth.insert(QStringLiteral("app"), QString::fromLatin1(kRelayApp));
-      auth.insert(QStringLiteral("ver"), QStringLiteral("1.2"));
-      auth.insert(QStringLiteral("user"), user);
-      auth.insert(QStringLiteral("ticket"), ticket);
-      socket.sendBinaryMessage(relay::encodeFrame(QStringLiteral("auth"), auth));
-    });
-    socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
-  }
-};
-
 TEST_F(RelayRobustness, ABadFrameClosesThatConnectionAloneAndTheRoomCarriesOn) {
   auto alice = relay.roomClient(QStringLiteral("alice"));
   ASSERT_TRUE(relay.toLobby(*alice));
@@ -130,14 +108,14 @@ TEST_F(RelayRobustness, ABadFrameClosesThatConnectionAloneAndTheRoomCarriesOn) {
   };
   for (const auto& [label, bytes] : bad) {
     SCOPED_TRACE(label);
-    RawPeer bob(relay.server->roomServerPort(), QStringLiteral("bob"), relay.ticketOf(QStringLiteral("bob")));
-    ASSERT_TRUE(spinUntil([&] { return bob.kinds.contains("authOk"); }));
+    RawClient bob(relay.server->roomServerPort(), QStringLiteral("bob"), relay.ticketOf(QStringLiteral("bob")));
+    ASSERT_TRUE(spinUntil([&] { return bob.authenticated(); }));
     bob.socket.sendBinaryMessage(bytes);
     ASSERT_TRUE(spinUntil([&] { return bob.closed; }));
   }
   {
-    RawPeer text(relay.server->roomServerPort(), QStringLiteral("bob"), relay.ticketOf(QStringLiteral("bob")));
-    ASSERT_TRUE(spinUntil([&] { return text.kinds.contains("authOk"); }));
+    RawClient text(relay.server->roomServerPort(), QStringLiteral("bob"), relay.ticketOf(QStringLiteral("bob")));
+    ASSERT_TRUE(spinUntil([&] { return text.authenticated(); }));
     text.socket.sendTextMessage(QStringLiteral("{\"t\":\"ev\"}"));
     ASSERT_TRUE(spinUntil([&] { return text.closed; }));
   }
@@ -155,9 +133,10 @@ TEST_F(RelayRobustness, ASilentConnectionIsDroppedAndAnUnauthenticatedOneNeverGe
   silent.connectToHost(QHostAddress::LocalHost, relay.server->matchmakingPort());
   ASSERT_TRUE(spinUntil([&] { return silent.state() == QAbstractSocket::ConnectedState; }));
 
-  RawPeer mute(relay.server->matchmakingPort(), QStringLiteral("carol"), QStringLiteral("wrong"));
+  RawClient mute(relay.server->matchmakingPort(), QStringLiteral("carol"), QStringLiteral("wrong"));
   ASSERT_TRUE(spinUntil([&] { return mute.closed; }));
-  EXPECT_EQ(mute.kinds, QList<QString>{"err"});
+  ASSERT_EQ(mute.frames.size(), 1);
+  EXPECT_EQ(mute.frames.first().kind, "err");
 
   // Handshaken but mute: no frames and no answer to pings after the auth.
   QWebSocket handshakeOnly;

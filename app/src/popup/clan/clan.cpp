@@ -1,6 +1,5 @@
 #include "src/popup/clan/clan.h"
 
-#include <QDebug>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -8,6 +7,8 @@
 #include "platform/backend/backendClient.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
+#include "src/popup/clan/clanInbox.h"
+#include "src/popup/clan/clanLeader.h"
 #include "src/popup/kit/popupKit.h"
 #include "src/popup/kit/spriteImages.h"
 #include "src/popup/profile/player.h"
@@ -200,14 +201,6 @@ int unreadNotes(const ClanView& view) {
 // --- links ---
 
 namespace {
-QStringList& standIns() {
-  static QStringList calls;
-  return calls;
-}
-void record(const QString& call) {
-  qInfo().noquote() << "stand-in:" << call;
-  standIns() << call;
-}
 Links& current() {
   static Links l = Links::defaults();
   return l;
@@ -234,15 +227,10 @@ Links Links::defaults() {
     presenceThrough(corvane::client::instance())(ids, std::move(reply));
   };
   l.openPlayerProfile = [](QQuickItem* view, const QString& id) { player::show(view, id, false, {}); };
-  l.openClanInbox = [](QQuickItem*, const ClanView& c, bool isAdmin) {
-    record(QStringLiteral("openClanInbox %1%2").arg(c.name, isAdmin ? QStringLiteral(" leader") : QString()));
-  };
-  l.openLeaderSettings = [](QQuickItem*, const ClanView& c, OnClose) {
-    record(QStringLiteral("openLeaderSettings ") + c.name);
-  };
-  l.openMemberMenu = [](QQuickItem*, const ClanView& c, const ClanMember& m, OnClose) {
-    record(QStringLiteral("openMemberMenu %1 %2").arg(c.name, m.id));
-  };
+  // The page's callback for the inbox does nothing: the page behind stays as it was.
+  l.openClanInbox = [](QQuickItem* view, const ClanView& c, bool isAdmin) { clanInbox::show(view, c, isAdmin, {}); };
+  l.openLeaderSettings = clanLeader::openSettings;
+  l.openMemberMenu = clanLeader::openMemberMenu;
   l.isNoteRead = [](const ClanView& c, const QJsonObject& note) {
     return saveTable::loadTable(noteReadMarker(c.id, note)).isValid();
   };
@@ -267,8 +255,5 @@ backend::BackendClient& backendClient() {
   c.setTitleId(corvane::AppState::backendAppId());
   return c;
 }
-
-QStringList standInCalls() { return standIns(); }
-void clearStandInCalls() { standIns().clear(); }
 
 }  // namespace clan

@@ -2,8 +2,8 @@
 // What the clan screens share: a clan's settings and page record as read from the wire
 // (every number clamped to its range, every text capped), the look of tags and required
 // scores, the player's own-clan record, the note read markers, and the links to what lies
-// outside the clan screens (the backend client, the presence lookup, the profile popup, and
-// the screens of the leader tools and notes, which are recorded stand-ins until they land).
+// outside the clan page (the backend client, the presence lookup, the profile popup, the
+// leader tools and the notes inbox), which tests may replace.
 #include <QColor>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -154,8 +154,5 @@ const Links& links();
 backend::BackendClient& backendClient();
 // The presence lookup through a room client of its own (a second device in a test).
 std::function<void(const QStringList&, PresenceReply)> presenceThrough(corvane::platform::realtime::RoomPeer& room);
-// The stand-ins' log: "openPlayerProfile <id>", "openClanInbox <clan>", ...
-QStringList standInCalls();
-void clearStandInCalls();
 
 }  // namespace clan

@@ -9,7 +9,7 @@
 #include "src/cloud/joinBackendGroup.h"
 #include "src/cloud/leaveBackendGroup.h"
 #include "src/popup/alertMessage.h"
-#include "src/popup/clan/clanEdit.h"
+#include "src/popup/clan/clanLeader.h"
 #include "src/popup/kit/spriteImages.h"
 #include "src/scripts/helper.h"
 #include "src/scripts/sfx.h"
@@ -404,10 +404,7 @@ void PageController::shieldPressed() {
   // The leader's shield opens the clan form on the clan.
   if (!isLive() || busy_ || !view_.isAdmin) return;
   sfx::play(QStringLiteral("button"));
-  QPointer<PageController> self(this);
-  clanEdit::show(instance(), view_, [self](std::optional<QString> name) {
-    if (name && self && self->isLive()) self->finish({QStringLiteral("edited"), *name});
-  });
+  clanLeader::openEditForm(instance(), view_, finisher());
 }
 
 QRectF PageController::tapOutsideArea() const {
