@@ -11,11 +11,17 @@
 #include "popupTestSupport.h"
 #include "src/appState.h"
 #include "src/com/saveTable.h"
+#include "src/cloud/joinBackendGroup.h"
+#include "src/popup/clan/clanBlocked.h"
 #include "src/popup/clan/clanCreate.h"
 #include "src/popup/clan/clanHome.h"
+#include "src/popup/clan/clanInbox.h"
+#include "src/popup/clan/clanLeader.h"
+#include "src/popup/clan/clanNewNote.h"
 #include "src/popup/clan/clanSearch.h"
 #include "src/popup/createGame.h"
 #include "src/popup/gameModes.h"
+#include "src/popup/messageScroll.h"
 #include "src/popup/pickerScroll.h"
 #include "src/popup/profile/avatar.h"
 #include "src/popup/profile/player.h"
@@ -42,7 +48,9 @@ class Walk : public HubE2e {
 
 TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
   // A friend, a board with the walker on it and a news item, so that no screen is empty.
-  const QString bobId = registerPlayer(*newClient(), "Bob").value("BackendId").toString();
+  std::unique_ptr<backend::BackendClient> bob = newClient();
+  const QJsonObject bobAccount = registerPlayer(*bob, "Bob");
+  const QString bobId = bobAccount.value("BackendId").toString();
   QString out;
   ASSERT_EQ(services->admin({"news", "add", "--title", "Clans are here", "--body", "Make a clan of your own."}, &out), 0)
       << qPrintable(out);
@@ -208,6 +216,74 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
   EXPECT_EQ(textOf("chatLabel", scene()), "Chat: Walkers Guild");
   EXPECT_TRUE(inHome("stripShield")->isVisible());
 
+  // Bob joins on his own device; the page, opened again from home's clan button, lists him.
+  bool joined = false, answered = false;
+  joinBackendGroup::JoinGroup(
+      {bobAccount.value("EntityToken").toObject().value("Entity").toObject().value("Id").toString(),
+       bobAccount.value("SessionTicket").toString(), bobId, "Walkers Guild"},
+      [&](const std::optional<QJsonObject>& r) { joined = r && r->value("success").toBool(); answered = true; },
+      [&](const backend::Error&) { answered = true; }, {}, bob.get());
+  ASSERT_TRUE(runUntil([&] { return answered; }, 15000));
+  ASSERT_TRUE(joined);
+  tap("clanBtn", scene());
+  page = opened(clanHome::group);
+  ASSERT_NE(page, nullptr);
+  clanPage = page->findChild<clanHome::PageController*>();
+  ASSERT_TRUE(settles([&] { return clanPage->loaded() && h->find("member1", page); }));
+  EXPECT_EQ(textOf("memberName", h->find("member1", page)), "Bob");
+
+  // --- leader tools: the settings picker, the blocked list, the member menu ---
+  QQuickItem* settings = openBy("settingsBtn", page, pickerScroll::group, "Settings");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->findChild<pickerScroll::PickerController*>()->options(), clanLeader::kSettingsOptions);
+  for (const QString& o : clanLeader::kSettingsOptions) EXPECT_TRUE(seen(settings).contains(o)) << qPrintable(o);
+  shot("14-leader-tools");
+  QQuickItem* blocked = openBy(QStringLiteral("option%1").arg(clanLeader::kSettingsOptions.indexOf("Blocked")), settings,
+                               clanBlocked::group, "Blocked");
+  ASSERT_NE(blocked, nullptr);
+  ASSERT_TRUE(settles([&] { return h->find("empty", blocked) && h->find("empty", blocked)->isVisible(); }));
+  EXPECT_EQ(h->find("row0", blocked), nullptr);
+  shot("15-clan-blocked");
+  closePopup(clanBlocked::group);
+  QQuickItem* menu = openBy("member1", page, pickerScroll::group, "Bob");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->findChild<pickerScroll::PickerController*>()->options(), clanLeader::kMemberOptions);
+  for (const QString& o : clanLeader::kMemberOptions) EXPECT_TRUE(seen(menu).contains(o)) << qPrintable(o);
+  shot("16-member-menu");
+  closePopup(pickerScroll::group);
+
+  // --- notes: the empty inbox, a new note, the inbox with it, the reader ---
+  QQuickItem* notes = openBy("inboxBtn", page, clanInbox::group, "Clan Inbox");
+  ASSERT_NE(notes, nullptr);
+  auto* noteList = notes->findChild<clanInbox::ClanInboxController*>();
+  ASSERT_TRUE(settles([&] { return noteList->drawn() && !noteList->busy(); }));
+  EXPECT_TRUE(seen(notes).contains("No Clan Notes"));
+  EXPECT_TRUE(h->find("addBtn", notes)->isVisible());
+  QQuickItem* note = openBy("addBtn", notes, clanNewNote::group, "New Note");
+  ASSERT_NE(note, nullptr);
+  clanTouch::type(*h, note, "noteTitle", "Friday Practice");
+  h->find("bodyInput", note)->setProperty("text", QStringLiteral("Practice night on Friday at eight, all welcome."));
+  tap("icon3", note);
+  shot("17-new-note");
+  tap("submit", note);
+  ASSERT_TRUE(runUntil([] { return clanNewNote::group() == nullptr; }, 15000)) << qPrintable(alertTexts().join(" / "));
+  ASSERT_TRUE(settles([&] { return h->find("note0", notes) != nullptr; }));
+  EXPECT_EQ(textOf("title", h->find("note0", notes)), "Friday Practice");
+  EXPECT_FALSE(seen(notes).contains("No Clan Notes"));
+  shot("18-clan-notes");
+  tap("note0", notes);
+  QQuickItem* reader = opened(messageScroll::group);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(titleOf(reader), "Clan Note");
+  EXPECT_EQ(textOf("noteTitle", reader), "Friday Practice");
+  EXPECT_TRUE(seen(reader).contains("Practice night on Friday at eight, all welcome.")) << qPrintable(seen(reader).join(";"));
+  EXPECT_EQ(textOf("sender", reader), "- Walker");
+  EXPECT_TRUE(h->find("deleteBtn", reader)->isVisible());
+  shot("19-note-reader");
+  closePopup(messageScroll::group);
+  closePopup(clanInbox::group);
+  closePopup(clanHome::group);
+
   // --- back to a table: Quick Play from the Game Center ---
   tap("playBtn", scene());
   center = opened(gameModes::group);
@@ -244,7 +320,7 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
             "image://sprite/avatars/7");
   // The deal's cards come to rest.
   pause(1000);
-  shot("14-table");
+  shot("20-table");
 }
 
 }  // namespace e2e
