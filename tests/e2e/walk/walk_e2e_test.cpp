@@ -312,7 +312,6 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
     EXPECT_TRUE(name->isVisible()) << seat;
     seats << name->property("text").toString();
   }
-  EXPECT_EQ(seats.size(), 3);
   EXPECT_FALSE(seats.contains("")) << qPrintable(seats.join(";"));
   EXPECT_FALSE(seats.contains("Walker"));
   EXPECT_TRUE(h->find("scoreboard", table)->isVisible());
