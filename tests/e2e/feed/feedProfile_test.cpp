@@ -1,6 +1,7 @@
 // A sender's profile from the home feed, end to end: Ana's device has the real home scene
 // on screen; Bea and Cyd talk on Global through their own chat clients. Ana taps Bea's
-// text, her profile opens from the services, and a block there takes Bea out of the feed.
+// text, her profile opens from the services, a block there takes Bea out of the feed, and an
+// unblock from Ana's blocked list brings her back.
 #include <QTest>
 
 #include "feedReading.h"
@@ -9,6 +10,7 @@
 #include "src/appState.h"
 #include "src/popup/alertMessage.h"
 #include "src/popup/pickerScroll.h"
+#include "src/popup/playerBlocked.h"
 #include "src/popup/profile/player.h"
 
 using corvane::AppState;
@@ -47,7 +49,7 @@ class FeedProfile : public HubE2e {
 
 }  // namespace
 
-TEST_F(FeedProfile, ATextOpensItsSendersProfileAndABlockThereTakesTheSenderOutOfTheFeed) {
+TEST_F(FeedProfile, ATextOpensItsSendersProfileABlockThereTakesThemOutOfTheFeedAndAnUnblockBringsThemBack) {
   HubDevice& bea = signIn("Bea");
   HubDevice& cyd = signIn("Cyd");
   HubDevice& ana = signIn("Ana", 10);
@@ -100,6 +102,36 @@ TEST_F(FeedProfile, ATextOpensItsSendersProfileAndABlockThereTakesTheSenderOutOf
   pause(300);
   for (const QString& t : feedTexts()) EXPECT_FALSE(t.startsWith("Bea:")) << qPrintable(t);
   shot("feed-after-block");
+
+  // Ana unblocks Bea from her own profile's blocked list: what Bea said before the block is
+  // back in its place, and what she says now is drawn; what she said while blocked never came.
+  tap("profileBtn", scene());
+  profile = opened(player::group);
+  ASSERT_NE(profile, nullptr);
+  pc = profile->findChild<player::PlayerController*>();
+  ASSERT_TRUE(settles([&] { return pc->loaded(); }));
+  QQuickItem* settings = openBy("settingsBtn", profile, pickerScroll::group, "Settings");
+  ASSERT_NE(settings, nullptr);
+  tap(QStringLiteral("option%1").arg(settings->findChild<pickerScroll::PickerController*>()->options().indexOf("Blocked")),
+      settings);
+  QQuickItem* blocked = opened(playerBlocked::group);
+  ASSERT_NE(blocked, nullptr);
+  ASSERT_TRUE(settles([&] { return h->find("row0", blocked) != nullptr; }));
+  EXPECT_TRUE(popupTest::visibleTexts(*h, h->find("row0", blocked)).contains("Bea"));
+  tap("row0", blocked);
+  ASSERT_NE(alertMessage::group(), nullptr);
+  EXPECT_EQ(alertTexts().value(1), "Do you want to unblock Bea?");
+  tap("pill1", alertMessage::group());
+  ASSERT_TRUE(settles([&] { return h->find("row0", blocked) == nullptr; })) << qPrintable(alertTexts().join(" / "));
+  EXPECT_TRUE(AppState::instance().blockList().isEmpty());
+  closePopup(playerBlocked::group);
+  closePopup(player::group);
+  const QStringList back = feedTexts();
+  ASSERT_TRUE(back.contains("Bea: Anyone for a game?")) << qPrintable(back.join(";"));
+  EXPECT_LT(back.indexOf("Bea: Anyone for a game?"), back.indexOf("Cyd: Count me in"));
+  EXPECT_FALSE(back.contains("Bea: Hello?"));
+  says(bea, "Back again");
+  ASSERT_TRUE(feedShows("Bea: Back again")) << qPrintable(feedTexts().join(";"));
 }
 
 }  // namespace e2e

@@ -71,6 +71,7 @@ void HubE2e::TearDown() {
   popupTest::flushDeletes();
   devices.clear();
   h.reset();
+  backend::BackendClient::instance().setSessionTicket({});
   auto& app = AppState::instance();
   app.clearAccount();
   app.setFriendList({});
@@ -123,7 +124,13 @@ HomeScene* HubE2e::enterHome(HubDevice& d) {
   app.setLastInter(QDateTime::currentSecsSinceEpoch());
   saveTable::saveTable(d.name, "username.json");
   saveTable::saveTable(d.id, "bkId.json");
-  // The app's own clients are bound to the built-in relay address: the device's stand in.
+  // Screens that reach for the app's one backend client find the device's account there; its
+  // room and chat clients are bound to the built-in relay address, so the device's stand in.
+  auto& shared = backend::BackendClient::instance();
+  shared.setTitleId(AppState::backendAppId());
+  shared.setBackendUrl(services->backendUrl());
+  shared.setFunctionsUrl(services->functionsUrl());
+  shared.setSessionTicket(d.ticket);
   HomeScene::setLinks(corvane::HomeLinks::withClients(*d.room, *d.chat, *d.backend));
   RoomClient* r = d.room.get();
   gameModes::setLinks({[r] { return r->isConnectedToMatchmaking(); }, [r] { return r->roomList; }});
