@@ -67,10 +67,8 @@ TEST_F(FeedProfile, ATextOpensItsSendersProfileABlockThereTakesThemOutOfTheFeedA
   QQuickItem* bubble = bubbleOf("Bea: Anyone for a game?");
   ASSERT_NE(bubble, nullptr);
   tap("bubbleText", bubble);
-  QQuickItem* profile = opened(player::group);
+  QQuickItem* profile = profileOnShow();
   ASSERT_NE(profile, nullptr);
-  auto* pc = profile->findChild<player::PlayerController*>();
-  ASSERT_TRUE(settles([&] { return pc->loaded(); })) << qPrintable(alertTexts().join(" / "));
   EXPECT_EQ(textOf("displayName", profile), "Bea");
   EXPECT_EQ(textOf("clanName", profile), "No Clan");
   EXPECT_TRUE(h->find("addFriend", profile)->isVisible());
@@ -106,10 +104,8 @@ TEST_F(FeedProfile, ATextOpensItsSendersProfileABlockThereTakesThemOutOfTheFeedA
   // Ana unblocks Bea from her own profile's blocked list: what Bea said before the block is
   // back in its place, and what she says now is drawn; what she said while blocked never came.
   tap("profileBtn", scene());
-  profile = opened(player::group);
+  profile = profileOnShow();
   ASSERT_NE(profile, nullptr);
-  pc = profile->findChild<player::PlayerController*>();
-  ASSERT_TRUE(settles([&] { return pc->loaded(); }));
   QQuickItem* settings = openBy("settingsBtn", profile, pickerScroll::group, "Settings");
   ASSERT_NE(settings, nullptr);
   tap(QStringLiteral("option%1").arg(settings->findChild<pickerScroll::PickerController*>()->options().indexOf("Blocked")),

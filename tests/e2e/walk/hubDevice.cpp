@@ -175,6 +175,14 @@ QQuickItem* HubE2e::openBy(const QString& button, QQuickItem* from, QQuickItem* 
   return g;
 }
 
+QQuickItem* HubE2e::profileOnShow() {
+  QQuickItem* g = opened(player::group);
+  if (!g) return nullptr;
+  auto* c = g->findChild<player::PlayerController*>();
+  EXPECT_TRUE(settles([&] { return c->loaded(); })) << qPrintable(alertTexts().join(" / "));
+  return c->loaded() ? g : nullptr;
+}
+
 void HubE2e::closePopup(QQuickItem* (*group)()) {
   ASSERT_NE(group(), nullptr);
   tap("closeBtn", group());

@@ -48,6 +48,8 @@ class HubE2e : public BackendClientTest {
   QQuickItem* opened(QQuickItem* (*group)());
   // Taps `button` under `from` and waits for the popup of `group`, which shows `title`.
   QQuickItem* openBy(const QString& button, QQuickItem* from, QQuickItem* (*group)(), const QString& title);
+  // The profile popup once it is open and its player is read; null when none came.
+  QQuickItem* profileOnShow();
   // Closes the popup of `group` by its close button.
   void closePopup(QQuickItem* (*group)());
   // Runs the event loop until `what` holds and the device's requests are answered.

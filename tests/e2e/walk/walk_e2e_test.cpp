@@ -111,10 +111,8 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
 
   // --- own profile ---
   tap("profileBtn", scene());
-  QQuickItem* profile = opened(player::group);
+  QQuickItem* profile = profileOnShow();
   ASSERT_NE(profile, nullptr);
-  auto* pc = profile->findChild<player::PlayerController*>();
-  ASSERT_TRUE(settles([&] { return pc->loaded(); })) << qPrintable(alertTexts().join(" / "));
   EXPECT_EQ(textOf("displayName", profile), "Walker");
   EXPECT_EQ(textOf("lastLogin", profile), "Last Login: Today");
   EXPECT_EQ(textOf("clanName", profile), "No Clan");
@@ -140,10 +138,8 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
   ASSERT_TRUE(runUntil([&] { return playerEdit::group() == nullptr; }, 15000))
       << qPrintable(alertTexts().join(" / "));
   popupTest::flushDeletes();
-  profile = opened(player::group);
+  profile = profileOnShow();
   ASSERT_NE(profile, nullptr);
-  pc = profile->findChild<player::PlayerController*>();
-  ASSERT_TRUE(settles([&] { return pc->loaded(); }));
   EXPECT_EQ(h->find("avatarCircle", profile)->property("avatar").toInt(), 7);
   EXPECT_EQ(home->avatar(), 7);
   EXPECT_EQ(saveTable::loadTable("avatar.json").toString(), "7");
