@@ -4,6 +4,7 @@
 // unblock from Ana's blocked list brings her back.
 #include <QTest>
 
+#include "clanTouch.h"
 #include "feedReading.h"
 #include "hubDevice.h"
 #include "popupTestSupport.h"
@@ -83,7 +84,7 @@ TEST_F(FeedProfile, ATextOpensItsSendersProfileABlockThereTakesThemOutOfTheFeedA
   ASSERT_NE(options, nullptr);
   const QStringList offered = options->findChild<pickerScroll::PickerController*>()->options();
   ASSERT_TRUE(offered.contains("Block Player")) << qPrintable(offered.join(";"));
-  tap(QStringLiteral("option%1").arg(offered.indexOf("Block Player")), options);
+  clanTouch::pickIn(*h, options, QStringLiteral("Block Player"));
   ASSERT_TRUE(settles([] { return alertMessage::group() != nullptr; }));
   EXPECT_EQ(alertTexts(), (QStringList{"Success", "You will no longer receive messages from this player.", "Okay"}));
   tap("pill1", alertMessage::group());
@@ -108,8 +109,7 @@ TEST_F(FeedProfile, ATextOpensItsSendersProfileABlockThereTakesThemOutOfTheFeedA
   ASSERT_NE(profile, nullptr);
   QQuickItem* settings = openBy("settingsBtn", profile, pickerScroll::group, "Settings");
   ASSERT_NE(settings, nullptr);
-  tap(QStringLiteral("option%1").arg(settings->findChild<pickerScroll::PickerController*>()->options().indexOf("Blocked")),
-      settings);
+  clanTouch::pickIn(*h, settings, QStringLiteral("Blocked"));
   QQuickItem* blocked = opened(playerBlocked::group);
   ASSERT_NE(blocked, nullptr);
   ASSERT_TRUE(settles([&] { return h->find("row0", blocked) != nullptr; }));

@@ -98,7 +98,7 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
   EXPECT_EQ(offered, (QStringList{"Global", "Limers"}));
   for (const QString& c : offered) EXPECT_TRUE(seen(channels).contains(c)) << qPrintable(c);
   shot("04-change-chat");
-  tap(QStringLiteral("option%1").arg(offered.indexOf("Limers")), channels);
+  clanTouch::pickIn(*h, channels, QStringLiteral("Limers"));
   ASSERT_TRUE(onChannel("Limers"));
   // The label moves first; the feed tells when the channel is joined.
   ASSERT_TRUE(runUntil([&] { return feedLines().contains("Joined Chat: Limers"); }, 15000));
@@ -234,9 +234,10 @@ TEST_F(Walk, ASignedInPlayerWalksThroughEveryScreenOfTheHubAndBackToATable) {
   EXPECT_EQ(settings->findChild<pickerScroll::PickerController*>()->options(), clanLeader::kSettingsOptions);
   for (const QString& o : clanLeader::kSettingsOptions) EXPECT_TRUE(seen(settings).contains(o)) << qPrintable(o);
   shot("14-leader-tools");
-  QQuickItem* blocked = openBy(QStringLiteral("option%1").arg(clanLeader::kSettingsOptions.indexOf("Blocked")), settings,
-                               clanBlocked::group, "Blocked");
+  clanTouch::pickIn(*h, settings, QStringLiteral("Blocked"));
+  QQuickItem* blocked = opened(clanBlocked::group);
   ASSERT_NE(blocked, nullptr);
+  EXPECT_EQ(titleOf(blocked), "Blocked");
   ASSERT_TRUE(settles([&] { return h->find("empty", blocked) && h->find("empty", blocked)->isVisible(); }));
   EXPECT_EQ(h->find("row0", blocked), nullptr);
   shot("15-clan-blocked");
