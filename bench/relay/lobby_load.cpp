@@ -2,11 +2,12 @@
 //
 //   lobby_load [--clients N] [--rooms R] [--rate C] [--seconds S] [--workers W] [--cpu K]
 //       starts the relay in a child process (one thread, so on one core; kept to processor K
-//       when given), creates R rooms with the app's eleven room properties, puts N clients in the
-//       lobby (spread over W worker processes), then changes C rooms a second (each change
-//       opens or closes one room, in turn) for S seconds. Reports the delivery latency of
-//       the lobby's updates (from the change to its arrival at every lobby client), how many
-//       arrived of those due, and the relay process's CPU and memory over the measured window.
+//       when given, the load then kept off it), creates R rooms with the app's eleven room
+//       properties, puts N clients in the lobby (spread over W worker processes), then
+//       changes C rooms a second (each change opens or closes one room, in turn) for S
+//       seconds. Reports the delivery latency of the lobby's updates (from the change to its
+//       arrival at every lobby client), how many arrived of those due, and the relay
+//       process's CPU and memory over the measured window.
 //
 // A change is sent on a fixed schedule (change i at start + i / C seconds, to room i mod R),
 // so a lobby client knows from its arrival time which change an update carries; the
@@ -341,7 +342,9 @@ int main(int argc, char** argv) {
                  "usage: lobby_load [--clients N] [--rooms R] [--rate C] [--seconds S] [--workers W] [--cpu K]\n");
     return 2;
   }
+  // With the relay kept to one processor, the load (this process and its children) keeps off it.
+  const int cpu = opt(QStringLiteral("--cpu"), -1);
+  if (cpu >= 0) pinTo(allBut(cpu));
   return run(self, opt(QStringLiteral("--clients"), 5000), opt(QStringLiteral("--rooms"), 1000),
-             opt(QStringLiteral("--rate"), 50), opt(QStringLiteral("--seconds"), 20), opt(QStringLiteral("--workers"), 8),
-             opt(QStringLiteral("--cpu"), -1));
+             opt(QStringLiteral("--rate"), 50), opt(QStringLiteral("--seconds"), 20), opt(QStringLiteral("--workers"), 8), cpu);
 }

@@ -193,13 +193,7 @@ struct ChatFigures {
   qint64 duplicated = 0, outOfOrder = 0, closed = 0, late = 0, ready = 0, subscribers = 0, refused = 0;
   std::vector<quint32> latencyUs;
   void add(const QString& out) {
-    readLatencies(out + QStringLiteral(".lat"), &latencyUs);
-    QFile t(out + QStringLiteral(".txt"));
-    if (!t.open(QIODevice::ReadOnly)) {
-      fprintf(stderr, "a chat worker left no figures at %s\n", qPrintable(out));
-      return;
-    }
-    for (const QByteArray& line : t.readAll().split('\n')) {
+    for (const QByteArray& line : readWorkerFigures(out, &latencyUs).split('\n')) {
       const QList<QByteArray> w = line.split(' ');
       if (w[0] == "subs") subs[w.value(1).toInt()] += w.value(2).toLongLong();
       if (w[0] == "pub") {

@@ -57,6 +57,18 @@ inline void readLatencies(const QString& path, std::vector<quint32>* us) {
   us->insert(us->end(), v, v + b.size() / qsizetype(sizeof(quint32)));
 }
 
+// A worker's figures: its latencies (`out`.lat) added to `us`, and the text of its counts
+// (`out`.txt), empty when it left none.
+inline QByteArray readWorkerFigures(const QString& out, std::vector<quint32>* us) {
+  readLatencies(out + QStringLiteral(".lat"), us);
+  QFile t(out + QStringLiteral(".txt"));
+  if (!t.open(QIODevice::ReadOnly)) {
+    fprintf(stderr, "a worker left no figures at %s\n", qPrintable(out));
+    return {};
+  }
+  return t.readAll();
+}
+
 struct RoomWork {
   quint16 port = 0;     // the room server's
   int first = 0, count = 0;  // rooms
@@ -74,13 +86,8 @@ struct RoomFigures {
   std::vector<quint32> latencyUs;
   qint64 lost() const { return expected - arrived; }
   void add(const QString& out) {
-    readLatencies(out + QStringLiteral(".lat"), &latencyUs);
-    QFile t(out + QStringLiteral(".txt"));
-    if (!t.open(QIODevice::ReadOnly)) {
-      fprintf(stderr, "a worker left no figures at %s\n", qPrintable(out));
-      return;
-    }
-    const QList<QByteArray> x = t.readAll().trimmed().split(' ');
+    const QList<QByteArray> x = readWorkerFigures(out, &latencyUs).trimmed().split(' ');
+    if (x.size() < 10) return;
     joined += x.value(0).toLongLong();
     sent += x.value(1).toLongLong();
     arrived += x.value(2).toLongLong();

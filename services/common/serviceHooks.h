@@ -88,6 +88,9 @@ struct RelayLimits {
   double requestBurst = 60;         //   the counts every 2.5 s)
   int wrongPasswords = 5;           // on one connection, then it is closed
   qsizetype maxQueuedBytes = 1 << 20;  // waiting to be written to one connection
+  // A lobby is told of its rooms' changes at most once per this much per lobby client (a
+  // millisecond for 50 clients, 100 ms for 5,000): every publish costs a write per client.
+  qint64 lobbyMicrosPerClient = 20;
 };
 
 struct RelayConfig {

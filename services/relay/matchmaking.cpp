@@ -55,6 +55,9 @@ Matchmaking::Matchmaking(const QString& appId, services::SessionAuthority* autho
     : WsRole(QStringLiteral("matchmaking"), authority, parent), appId_(appId) {
   // Every change of a turn goes to the lobby once, at its end.
   turnHook_ = reactor()->onTurnEnd([this] { publishChanges(); });
+  publishLater_.setSingleShot(true);
+  publishLater_.setTimerType(Qt::PreciseTimer);
+  connect(&publishLater_, &QTimer::timeout, this, [this] { publishChanges(); });
 }
 
 Matchmaking::~Matchmaking() { reactor()->removeTurnEnd(turnHook_); }
@@ -270,14 +273,27 @@ void Matchmaking::fromRoomServer(const QCborMap& m) {
   reactor()->needEndOfTurn();
 }
 
-// What changed in the lobby lists during the turn, once per scope, to every lobby client.
+// What changed in the lobby lists since they were last told, once per scope, to every lobby
+// client; a large lobby's changes wait until its share of the time since the last publish is up.
 void Matchmaking::publishChanges() {
   if (dirtyScopes_.isEmpty()) return;
   const QSet<QString> dirty = std::exchange(dirtyScopes_, {});
+  const qint64 t = now();
+  qint64 nextDue = -1;
   for (const QString& scope : dirty) {
     auto it = scopes_.find(scope);
     if (it == scopes_.end()) continue;
     Scope& s = *it;
+    // Every publish costs a write per lobby client: a large lobby gets the changes of a
+    // while in one frame, so that however many listen, the lobby leaves most of the
+    // thread to the tables.
+    const qint64 due = s.publishedAt + qint64(s.lobby.size()) * limits_.lobbyMicrosPerClient / 1000;
+    if (due > t) {
+      dirtyScopes_.insert(scope);
+      nextDue = nextDue < 0 ? due : std::min(nextDue, due);
+      continue;
+    }
+    s.publishedAt = t;
     // Updates go out before removals, and a room hidden during the turn shows its last
     // listed state first (a game that starts closes its room, then hides it: the lobby
     // sees it closed before it goes).
@@ -307,6 +323,8 @@ void Matchmaking::publishChanges() {
       }
     dropIfEmpty(scope);
   }
+  if (nextDue >= 0 && (!publishLater_.isActive() || publishLater_.remainingTime() > int(nextDue - t)))
+    publishLater_.start(int(nextDue - t));
 }
 
 }  // namespace corvane::relay

@@ -44,7 +44,8 @@ class Matchmaking : public WsRole {
     QHash<QString, Room> rooms;       // every room, hidden ones included
     QHash<QString, QString> inRoom;   // user id -> room, while active there
     QHash<QString, QCborMap> shown;   // what the lobby was last told of each listed room
-    QSet<QString> changed;            // rooms changed since the end of the last turn
+    QSet<QString> changed;            // rooms changed since the lobby was last told
+    qint64 publishedAt = -1000000;    // when the lobby was last told (role clock, ms)
     bool empty() const {
       return lobby.isEmpty() && connected.isEmpty() && rooms.isEmpty() && inRoom.isEmpty() && shown.isEmpty() &&
              changed.isEmpty();
@@ -65,6 +66,7 @@ class Matchmaking : public WsRole {
   services::RelayLimits limits_;
   QHash<QString, Scope> scopes_;
   QSet<QString> dirtyScopes_;
+  QTimer publishLater_;  // for changes held back while a large lobby is still taking the last ones
   int turnHook_ = 0;
 };
 

@@ -21,6 +21,9 @@
 #include "store.h"
 
 #ifdef CORVANE_WITH_RELAY
+#include <errno.h>
+#include <sys/resource.h>
+
 #include <QThread>
 #include <QTimer>
 
@@ -136,6 +139,12 @@ class RelayHost : public QObject, public SessionAuthority, public PlayerRecords 
 
   // On the relay's thread.
   bool start(QString* error) {
+    // On a busy core the tables and chat go before the HTTP side (a login storm, say): this
+    // thread, and the chat's writer made from it, run at a higher priority where the system
+    // allows it, and at the process's own where it does not.
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);  // of this thread alone, on Linux
+    if (errno == 0) setpriority(PRIO_PROCESS, 0, std::max(-20, nice - 10));
     if (!store_.open(dataDir_, databaseUrl_, error, corvane::store::Store::Use::Reader)) return false;
     history_ = std::make_unique<corvane::store::ChatHistoryStore>(store_);
     // Chat history is written on a connection and thread of its own: no publish waits on a commit here.

@@ -81,7 +81,21 @@ QQuickItem* AdMediation::createView(const QString& url) {
 void AdMediation::showBannerAtBottom() {
   if (!bannerLoaded_ || banner_) return;
   banner_ = createView(QStringLiteral("qrc:/platform/ads/HouseBanner.qml"));
+  if (banner_) {
+    // A banner that goes with its layer frees the bottom of the screen as well.
+    connect(banner_, &QObject::destroyed, this, &AdMediation::updateBannerHeight);
+    connect(banner_, &QQuickItem::heightChanged, this, &AdMediation::updateBannerHeight);
+    connect(banner_, &QQuickItem::visibleChanged, this, &AdMediation::updateBannerHeight);
+  }
+  updateBannerHeight();
   report(banner_ ? Phase::Displayed : Phase::DisplayFailed, Kind::Banner);
+}
+
+void AdMediation::updateBannerHeight() {
+  const qreal height = banner_ && banner_->isVisible() ? banner_->height() : 0;
+  if (qFuzzyCompare(height + 1, bannerHeight_ + 1)) return;
+  bannerHeight_ = height;
+  emit bannerHeightChanged();
 }
 
 void AdMediation::showInterstitial() {
@@ -104,8 +118,12 @@ void AdMediation::showInterstitial() {
 }
 
 void AdMediation::hideBanner() {
-  if (banner_) banner_->deleteLater();
+  if (banner_) {
+    banner_->disconnect(this);
+    banner_->deleteLater();
+  }
   banner_ = nullptr;
+  updateBannerHeight();
 }
 
 void AdMediation::clickAd(int kind) {

@@ -13,6 +13,9 @@ class AdMediation : public QObject {
   Q_OBJECT
   // Where the house ads are drawn: the app's root view gives its top layer.
   Q_PROPERTY(QQuickItem* overlay READ overlayParent WRITE setOverlayParent NOTIFY overlayChanged)
+  // How much of the bottom of the screen the shown banner takes, in the overlay's units
+  // (content units); 0 while no banner is shown.
+  Q_PROPERTY(qreal bannerHeight READ bannerHeight NOTIFY bannerHeightChanged)
  public:
   enum class Kind { Banner, Interstitial };
   // DisplayFailed: a loaded ad had nowhere to be drawn; it stays loaded.
@@ -43,17 +46,20 @@ class AdMediation : public QObject {
   Q_INVOKABLE void closeInterstitial();
 
   bool bannerVisible() const { return banner_ != nullptr; }
+  qreal bannerHeight() const { return bannerHeight_; }
   bool interstitialVisible() const { return interShown_; }
   // Forgets everything (tests).
   void resetForTests();
 
  signals:
   void overlayChanged();
+  void bannerHeightChanged();
 
  private:
   AdMediation() = default;
   void report(Phase phase, Kind kind);
   QQuickItem* createView(const QString& url);
+  void updateBannerHeight();
 
   Handler handler_;
   bool started_ = false;
@@ -65,6 +71,7 @@ class AdMediation : public QObject {
   int generation_ = 0;  // loads begun before a reset report nothing
   QPointer<QQuickItem> overlayParent_;
   QPointer<QQuickItem> banner_;
+  qreal bannerHeight_ = 0;
   QPointer<QQuickItem> interstitial_;
   bool interShown_ = false;  // until its close is reported, however the view goes
 };

@@ -25,18 +25,16 @@ Item {
 
     Backdrop { ctl: root.ctl; dim: 0.5 }
 
-    // The home scene's banner takes the bottom 100 units; the panel (900 units where there is
-    // room) fits above it, the list giving way on shorter screens.
-    readonly property real bannerBand: 100
-    readonly property real room: root.height - bannerBand - 20
+    // The panel is 900 units high where there is room (above the banner while it is up); on
+    // shorter screens the list gives way.
     Binding { target: root.ctl; property: "panelRect"; value: Qt.rect(panel.x, panel.y, panel.width, panel.height) }
 
     Panel {
         id: panel
         width: 600
-        bodyHeight: Math.min(900, Math.max(500, root.room)) - barHeight
+        bodyHeight: Math.min(900, Math.max(500, panel.room)) - barHeight
         x: root.width / 2 - width / 2
-        y: Math.max(10, (root.height - root.bannerBand - height) / 2)
+        y: root.height / 2 - height / 2
         title: "Game Center"
         onCloseClicked: root.ctl.closePressed()
 

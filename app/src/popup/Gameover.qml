@@ -1,4 +1,5 @@
 import QtQuick
+import Corvane 1.0
 import "kit"
 
 // The game-over panel. Layout only: ctl (GameoverController) decides.
@@ -14,7 +15,8 @@ Item {
         id: burst
         source: "qrc:/gfx/starBurst.png"
         width: 1200; height: 1200
-        x: root.width / 2 - 600; y: root.height / 2 - 600
+        // Behind the panel, wherever the banner leaves it.
+        x: root.width / 2 - 600; y: root.height / 2 - 600 + clear.shift
         opacity: 0.3
         NumberAnimation on rotation { from: 0; to: 360; duration: 12000; loops: Animation.Infinite }
     }
@@ -26,6 +28,7 @@ Item {
         x: root.width / 2 - width / 2
         y: root.height / 2 - height / 2
         scale: 0.1; opacity: 0
+        transform: ClearOfBanner { id: clear; target: panel }
         ParallelAnimation {
             objectName: "entrance"
             running: true

@@ -17,6 +17,10 @@ popupKit::Slot& slot() {
 }
 using roomSettings::Tier;
 
+// The panel's size in content units (CreateGame.qml).
+constexpr qreal kPanelWidth = 560;
+constexpr qreal kPanelHeight = 880;
+
 QColor rgba(double r, double g, double b, double a) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
 QColor red() { return roomSettings::tierFill(Tier::Red, {}); }
 
@@ -178,13 +182,11 @@ void CreateGameController::closePressed() {
   finish(std::nullopt);
 }
 
-void CreateGameController::setPanelRect(const QRectF& r) {
-  if (r == panelRect_) return;
-  panelRect_ = r;
-  emit panelRectChanged();
+QRectF CreateGameController::tapOutsideArea() const {
+  const QQuickItem* item = instance();
+  if (!item) return {};
+  return popupKit::centredRect(QPointF(item->width() / 2, item->height() / 2), kPanelWidth, kPanelHeight);
 }
-
-QRectF CreateGameController::tapOutsideArea() const { return panelRect_; }
 
 void CreateGameController::tappedOutside() { finish(std::nullopt); }
 

@@ -74,16 +74,12 @@ class CreateGameController : public popupKit::PopupController {
   // The first frame gradient, behind the card stack.
   Q_PROPERTY(QColor badgeTop READ badgeTop CONSTANT)
   Q_PROPERTY(QColor badgeBottom READ badgeBottom CONSTANT)
-  // Where the view laid the panel out (it fits the panel to the screen); the tap-outside test needs it.
-  Q_PROPERTY(QRectF panelRect READ panelRect WRITE setPanelRect NOTIFY panelRectChanged)
  public:
   explicit CreateGameController(OnDone onDone) : onDone_(std::move(onDone)) {}
   QVariantList tiles() const { return choices_.tiles(); }
   const Choices& choices() const { return choices_; }
   QColor badgeTop() const;
   QColor badgeBottom() const;
-  QRectF panelRect() const { return panelRect_; }
-  void setPanelRect(const QRectF& r);
 
   // The end of a touch on a tile (popup coordinates); a tap is one that ends on the tile
   // less than 5 units from its start.
@@ -94,7 +90,6 @@ class CreateGameController : public popupKit::PopupController {
 
  signals:
   void changed();
-  void panelRectChanged();
 
  protected:
   QRectF tapOutsideArea() const override;
@@ -105,7 +100,6 @@ class CreateGameController : public popupKit::PopupController {
   void finish(std::optional<RoomSettings> settings);
   Choices choices_;
   OnDone onDone_;
-  QRectF panelRect_;
 };
 
 }  // namespace createGame

@@ -103,7 +103,8 @@ class RoomRows : public QAbstractListModel {
 class GameCenterController : public popupKit::PopupController {
   Q_OBJECT
   Q_PROPERTY(gameModes::RoomRows* rows READ rows CONSTANT)
-  // Where the view laid the panel out (it fits the panel to the screen); the tap-outside test needs it.
+  // Where the view lays the panel out (its list gives way on short screens); the tap-outside test
+  // needs it.
   Q_PROPERTY(QRectF panelRect READ panelRect WRITE setPanelRect NOTIFY panelRectChanged)
  public:
   explicit GameCenterController(OnDone onDone);

@@ -43,7 +43,9 @@ int codeOf(const QVariant& v) {
 }
 }  // namespace
 
-Feed::Feed(QObject* parent) : QAbstractListModel(parent) {}
+Feed::Feed(QObject* parent) : QAbstractListModel(parent) {
+  connect(&corvane::AppState::instance(), &corvane::AppState::blockListChanged, this, &Feed::followBlockList);
+}
 
 Feed::~Feed() { close(); }
 
@@ -83,6 +85,7 @@ void Feed::init(JoinCallback onJoin, BoardCallback onBoard, LikeCallback onLike,
   if (Feed* old = currentFeed(); old && old != this) old->close();
   beginResetModel();
   items_.clear();
+  hidden_.clear();
   endResetModel();
   emit countChanged();
   liked_.clear();
@@ -195,6 +198,38 @@ bool Feed::newMessage(const QString& sender, const QVariantMap& record, bool isM
   return true;
 }
 
+void Feed::followBlockList() {
+  const QStringList blocked = corvane::AppState::instance().blockList();
+  auto hides = [&blocked](const Item& it) {
+    const bool said = it.eventCode == FeedCode::JoinNotice || it.eventCode == FeedCode::TextMessage;
+    return said && !it.isMe && blocked.contains(it.sender);
+  };
+  bool changed = false;
+  for (int row = int(items_.size()) - 1; row >= 0; --row) {
+    if (!hides(items_.at(row))) continue;
+    beginRemoveRows({}, row, row);
+    hidden_.prepend(items_.takeAt(row));
+    endRemoveRows();
+    changed = true;
+  }
+  for (int i = 0; i < hidden_.size();) {
+    if (hides(hidden_.at(i))) {
+      ++i;
+      continue;
+    }
+    // Back before the first item that came after it; items the feed let go meanwhile stay gone.
+    Item it = hidden_.takeAt(i);
+    if (!items_.isEmpty() && it.order < items_.first().order) continue;
+    int row = 0;
+    while (row < items_.size() && items_.at(row).order < it.order) ++row;
+    beginInsertRows({}, row, row);
+    items_.insert(row, std::move(it));
+    endInsertRows();
+    changed = true;
+  }
+  if (changed) emit countChanged();
+}
+
 void Feed::append(Item item) {
   if (items_.size() >= kMaxItems) {
     const int drop = int(items_.size()) - kMaxItems + 1;
@@ -203,6 +238,7 @@ void Feed::append(Item item) {
     endRemoveRows();
   }
   const int row = int(items_.size());
+  item.order = ++arrivals_;
   beginInsertRows({}, row, row);
   items_.append(std::move(item));
   endInsertRows();

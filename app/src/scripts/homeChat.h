@@ -76,6 +76,7 @@ class Feed : public QAbstractListModel {
     int likeCount = 0;
     int heartFrame = 1;
     int heartPops = 0;
+    quint64 order = 0;  // the feed's own count at its arrival, kept when a block hides it
     QHash<QString, bool> likes;  // sender -> whether their last toggle was a like
   };
 
@@ -144,10 +145,15 @@ class Feed : public QAbstractListModel {
 
  private:
   void append(Item item);
+  // A block hides the texts and join notices the player already shows; an unblock (or a
+  // block whose write failed and was taken back) puts them back where they were.
+  void followBlockList();
   void likeToggled(const QString& sender, const QVariantMap& record, bool isMe);
   static QVariantList boardRows(const QVariant& content);
 
   QList<Item> items_;
+  QList<Item> hidden_;  // held back while their sender is blocked
+  quint64 arrivals_ = 0;
   QSet<QString> liked_;
   JoinCallback onJoin_;
   BoardCallback onBoard_;

@@ -137,12 +137,7 @@ class ClansE2e : public BackendClientTest {
   // Opens the picker of `control` and taps `option` in it.
   void pick(QQuickItem* g, const QString& control, const QString& option) {
     clanTouch::tap(*h, control, g);
-    QQuickItem* p = clanTagPicker::group() ? clanTagPicker::group() : pickerScroll::group();
-    ASSERT_NE(p, nullptr);
-    popupTest::finishEntrance(p);
-    const int i = int(p->findChild<pickerScroll::PickerController*>()->options().indexOf(option));
-    ASSERT_GE(i, 0) << qPrintable(option);
-    clanTouch::tap(*h, QStringLiteral("option%1").arg(i), p);
+    clanTouch::pickIn(*h, clanTagPicker::group() ? clanTagPicker::group() : pickerScroll::group(), option);
   }
 
   // --- the clan page, as the home scene opens it ---

@@ -38,14 +38,7 @@ class LeaderE2e : public ClansE2e {
     ADD_FAILURE() << "no row for " << qPrintable(name);
     return {};
   }
-  void choose(const QString& option) {
-    QQuickItem* p = pickerScroll::group();
-    ASSERT_NE(p, nullptr);
-    popupTest::finishEntrance(p);
-    const int i = int(p->findChild<pickerScroll::PickerController*>()->options().indexOf(option));
-    ASSERT_GE(i, 0) << qPrintable(option);
-    clanTouch::tap(*h, QStringLiteral("option%1").arg(i), p);
-  }
+  void choose(const QString& option) { clanTouch::pickIn(*h, pickerScroll::group(), option); }
   // The leader's member menu on `member`: the option, accepted; the page's report.
   clan::Report memberAction(const QString& clanName, const QString& member, const QString& option) {
     clanHome::PageController* p = page(clanName);
@@ -183,7 +176,7 @@ TEST_F(LeaderE2e, TheLeaderPromotesBWhoRemovesBlocksAndUnblocksC) {
   EXPECT_TRUE(joinAndReopen("Owl Court")->isMember());
 }
 
-TEST_F(LeaderE2e, TheServicesRefuseANonLeadersRemoveBlockPromoteUnblockAndNoteWrite) {
+TEST_F(LeaderE2e, TheServicesRefuseANonLeadersRemoveBlockPromoteUnblockAndNoteWriteOrDelete) {
   Device& a = device("KeepLead");
   Device& b = device("KeepMate");
   clanOf(a, "Keep Hall", {&b});
@@ -236,9 +229,15 @@ TEST_F(LeaderE2e, TheServicesRefuseANonLeadersRemoveBlockPromoteUnblockAndNoteWr
   ASSERT_TRUE(note.has_value());
   EXPECT_EQ(note->errorCode, backend::errorCodes::Forbidden);
   EXPECT_EQ(note->httpStatus, 403);
+  use(a);
+  ASSERT_FALSE(writeAs(a, groupId, {"note2", noteData("Kept Note"), false}).has_value());
+  use(b);
+  const std::optional<backend::Error> deletion = writeAs(b, groupId, {"note2", {}, true});
+  ASSERT_TRUE(deletion.has_value());
+  EXPECT_EQ(deletion->errorCode, backend::errorCodes::Forbidden);
   const Objects left = objectsAs(b, groupId);
   ASSERT_TRUE(left.data.has_value());
-  EXPECT_TRUE(left.data->value("Objects").toObject().isEmpty());
+  EXPECT_EQ(left.data->value("Objects").toObject().keys(), QStringList{"note2"}) << "only the leader's note, kept";
 
   // A is still the leader of both members.
   use(a);

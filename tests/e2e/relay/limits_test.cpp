@@ -439,6 +439,57 @@ TEST_F(LimitsTest, FiveWrongPasswordsOnOneConnectionCloseItAndTheRightOneWorksIn
   expectDelivered(0, 10);
 }
 
+TEST_F(LimitsTest, ALargeLobbyHearsOfChangesTogetherAndEndsWithEachRoomAsItIs) {
+  // Two lobby clients stand for thousands: the lobby is told at most every 1.6 s.
+  relay.config.limits.lobbyMicrosPerClient = 800000;
+  QString error;
+  ASSERT_TRUE(relay.start(&error)) << error.toStdString();
+  Log bl;
+  auto bob = inLobby(QStringLiteral("bob"), bl);
+  ASSERT_TRUE(bob);
+  RoomMap all;
+  QList<QString> seen;  // "<room> open:<flag>" for every update of a room, "<room> gone" for its removal
+  bob->onRoomsChanged = [&](const RoomMap& a, const RoomMap& updated, const RoomMap&, const RoomMap& removed) {
+    all = a;
+    for (auto it = updated.begin(); it != updated.end(); ++it)
+      seen.append(QStringLiteral("%1 open:%2").arg(it.key()).arg(it->isOpen));
+    for (auto it = removed.begin(); it != removed.end(); ++it) seen.append(it.key() + QStringLiteral(" gone"));
+  };
+  auto reader = raw(lobby(), QStringLiteral("carol"));
+  reader->send(QStringLiteral("lobby"));
+  ASSERT_TRUE(spinUntil([&] { return reader->count(QStringLiteral("lobby")) == 1; }));
+  // Six rooms made one after another: the first is told at once, the others together.
+  std::vector<std::unique_ptr<RawClient>> creators;
+  for (int k = 0; k < 6; ++k) {
+    creators.push_back(raw(rooms(), QStringLiteral("mallory")));
+    creators.back()->send(QStringLiteral("create"), map({{"req", 1}, {"name", QStringLiteral("m%1").arg(k)}, {"max", 4}}));
+  }
+  ASSERT_TRUE(spinUntil([&] { return all.size() == 6; }));
+  EXPECT_LE(reader->count(QStringLiteral("rooms")), 2);
+  // Within one hold: a player joins one room, and another closes, then hides, in turns of
+  // their own. The lobby sees the room closed before it goes, and the other with its player.
+  seen.clear();
+  auto trudy = raw(rooms(), QStringLiteral("trudy"));
+  trudy->send(QStringLiteral("join"), map({{"req", 1}, {"name", QStringLiteral("m1")}}));
+  ASSERT_TRUE(spinUntil([&] { return trudy->count(QStringLiteral("joined")) == 1; }));
+  creators[0]->send(QStringLiteral("setProp"), map({{"req", 2}, {"key", QStringLiteral("open")}, {"value", false}}));
+  spinFor(100);
+  creators[0]->send(QStringLiteral("setProp"), map({{"req", 3}, {"key", QStringLiteral("visible")}, {"value", false}}));
+  ASSERT_TRUE(spinUntil([&] { return seen.contains(QStringLiteral("m0 gone")); }));
+  EXPECT_LT(seen.indexOf(QStringLiteral("m0 open:0")), seen.indexOf(QStringLiteral("m0 gone")));
+  EXPECT_GE(seen.indexOf(QStringLiteral("m0 open:0")), 0);
+  EXPECT_FALSE(all.contains(QStringLiteral("m0")));
+  ASSERT_TRUE(spinUntil([&] { return all.value(QStringLiteral("m1")).playerCount == 2; }));
+  EXPECT_EQ(all.size(), 5);
+  // A client that comes in now gets the list as it is, at once.
+  Log dl;
+  auto dave = inLobby(QStringLiteral("dave"), dl);
+  ASSERT_TRUE(dave);
+  EXPECT_EQ(dave->roomList.size(), 5);
+  EXPECT_FALSE(dave->roomList.contains(QStringLiteral("m0")));
+  EXPECT_EQ(dave->roomList.value(QStringLiteral("m1")).playerCount, 2);
+}
+
 // The relay on a thread of its own, as corvane-services runs it, with a session check that
 // can be made to stall (a store that does not answer for a while).
 class StallingAuthority : public TableAuthority {

@@ -99,6 +99,34 @@ TEST_F(Ads, TheBannerShowsAtTheBottomWhenLoadedUntilHidden) {
   EXPECT_TRUE(AdMediation::instance().bannerVisible());
 }
 
+// What the popups keep clear of: the banner's height while it shows, 0 before, after hide,
+// and when it goes with its layer; each change is announced.
+TEST_F(Ads, TheBannerHeightIsKnownWhileTheBannerShows) {
+  AdMediation& plugin = AdMediation::instance();
+  int changes = 0;
+  QObject::connect(&plugin, &AdMediation::bannerHeightChanged, h.view(), [&] { ++changes; });
+  EXPECT_EQ(plugin.bannerHeight(), 0);
+  ad::showBanner();
+  EXPECT_EQ(plugin.bannerHeight(), 0) << "still loading";
+  ASSERT_TRUE(h.waitFor([&] { return plugin.bannerVisible(); }));
+  EXPECT_EQ(plugin.bannerHeight(), 100);
+  EXPECT_EQ(changes, 1);
+  ad::hide();
+  EXPECT_EQ(plugin.bannerHeight(), 0) << "at once, before the view is deleted";
+  EXPECT_EQ(changes, 2);
+  ad::showBanner();
+  EXPECT_EQ(plugin.bannerHeight(), 100);
+  {
+    QuickHarness other;
+    plugin.setOverlayParent(other.view());
+    ad::hide();
+    ad::showBanner();
+    EXPECT_EQ(plugin.bannerHeight(), 100);
+  }  // the layer goes, and the banner with it
+  EXPECT_EQ(plugin.bannerHeight(), 0);
+  EXPECT_FALSE(plugin.bannerVisible());
+}
+
 // The same ads in the app's own root view: the view hands the plug-in its ad layer, and
 // what the plug-in draws there is on top of the scenes and popups.
 namespace {

@@ -7,6 +7,7 @@
 
 #include "popupTestSupport.h"
 #include "src/popup/alertMessage.h"
+#include "src/popup/pickerScroll.h"
 
 namespace clanTouch {
 
@@ -73,6 +74,18 @@ bool imagesReady(corvane::testing::QuickHarness& h, QQuickItem* from) {
     };
     return ready(from ? from : h.view());
   });
+}
+
+void pickIn(corvane::testing::QuickHarness& h, QQuickItem* picker, const std::optional<QString>& option) {
+  ASSERT_NE(picker, nullptr);
+  popupTest::finishEntrance(picker);
+  if (!option) {
+    tap(h, QStringLiteral("closeBtn"), picker);
+    return;
+  }
+  const int i = int(picker->findChild<pickerScroll::PickerController*>()->options().indexOf(*option));
+  ASSERT_GE(i, 0) << qPrintable(*option);
+  tap(h, QStringLiteral("option%1").arg(i), picker);
 }
 
 QStringList alertTexts(corvane::testing::QuickHarness& h) {

@@ -4,6 +4,7 @@
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "quickHarness.h"
 
@@ -19,6 +20,9 @@ void drag(corvane::testing::QuickHarness& h, const QString& name, QQuickItem* fr
 void type(corvane::testing::QuickHarness& h, QQuickItem* g, const QString& field, const QString& text);
 // Waits until no image under `from` is still loading.
 bool imagesReady(corvane::testing::QuickHarness& h, QQuickItem* from);
+// Taps `option` in the option picker `picker` (a pickerScroll or one over it), or its close
+// button when there is no option.
+void pickIn(corvane::testing::QuickHarness& h, QQuickItem* picker, const std::optional<QString>& option);
 // The live message box's texts; empty when none is open.
 QStringList alertTexts(corvane::testing::QuickHarness& h);
 // Presses the live message box's first (1) or second (2) label, or its close button (0).

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 
 #include "clanFixture.h"
+#include "clanTouch.h"
 #include "src/appState.h"
 #include "src/popup/alertMessage.h"
 #include "src/popup/clan/clanBlocked.h"
@@ -46,13 +47,7 @@ class LeaderTools : public ClanFixture {
     if (p) popupTest::finishEntrance(p);
     return p;
   }
-  void choose(const QString& option) {
-    QQuickItem* p = picker();
-    ASSERT_NE(p, nullptr);
-    const int i = int(p->findChild<pickerScroll::PickerController*>()->options().indexOf(option));
-    ASSERT_GE(i, 0) << qPrintable(option);
-    tap(QStringLiteral("option%1").arg(i), p);
-  }
+  void choose(const QString& option) { clanTouch::pickIn(*h, pickerScroll::group(), option); }
   QStringList pickerOptions() { return picker()->findChild<pickerScroll::PickerController*>()->options(); }
   QString pickerTitle() { return picker()->findChild<pickerScroll::PickerController*>()->title(); }
 

@@ -50,6 +50,7 @@ TEST(ClanNotes, NotesComeNewestFirstFromTheirSlotsAndTheFirstFreeSlotIsFound) {
   oddObjects.insert("note2", QJsonObject{{"DataObject", withId}});
   oddObjects.insert("note4", QJsonObject{{"DataObject", note("Four", "2027-01-01T00:00:00Z")}});
   oddObjects.insert("note1", QJsonObject{{"ObjectName", "note1"}});
+  oddObjects.insert("note3", QJsonObject{{"DataObject", "not a note"}});
   const Case cases[] = {
       {"slots 1 and 3, 3 newer", objects({{1, note("One", "2026-03-05T07:08:09Z")}, {3, note("Three", "2026-03-06T01:00:00Z")}}),
        {3, 1}, 2},
@@ -58,7 +59,8 @@ TEST(ClanNotes, NotesComeNewestFirstFromTheirSlotsAndTheFirstFreeSlotIsFound) {
        {2, 3, 1}, std::nullopt},
       {"none", objects({}), {}, 1},
       {"no Objects", QJsonObject{}, {}, 1},
-      {"a stored id, another name and an empty slot are ignored", QJsonObject{{"Objects", oddObjects}}, {2}, 1},
+      {"a stored id, another name, an empty slot and a text are ignored", QJsonObject{{"Objects", oddObjects}}, {2}, 1},
+      {"Objects that are no map", QJsonObject{{"Objects", QJsonArray{1, 2}}}, {}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,6 +224,20 @@ TEST_F(NotesScreens, TheInboxListsNewestFirstUnreadGreenAndOpeningANoteMarksItRe
   EXPECT_EQ(closedByX, 1);
 }
 
+TEST_F(NotesScreens, ANoteWithoutTitleOrBodyShowsNoContentAndCountsAsRead) {
+  backend->succeed("GetObjects", objects({{2, QJsonObject{{"icon", "x"}, {"created", "2026-03-05T12:00:00Z"}}}}));
+  QQuickItem* g = openInbox(true);
+  ASSERT_TRUE(drawn());
+  EXPECT_TRUE(h->texts(g).contains("No message body"));
+  EXPECT_EQ(h->find("noteIcon", h->find("note0", g))->property("source").toString(), "qrc:/icons/noteIcon1.png");
+  tap("note0", g);
+  EXPECT_TRUE(alertTexts().contains("No content to display"));
+  EXPECT_TRUE(saveTable::loadTable(clan::noteReadMarker("G7", QJsonObject{{"id", 2}, {"created", "2026-03-05T12:00:00Z"}})).toBool());
+  EXPECT_EQ(rowColor(0), kRead);
+  pressAlert(1);
+  EXPECT_NE(clanInbox::group(), nullptr);
+}
+
 TEST_F(NotesScreens, ALeaderDeletesTheOpenedNoteBySlotAndAFailureKeepsTheList) {
   backend->succeed("GetObjects", objects({{1, note("Old", "2026-03-05T12:00:00Z")}, {3, note("New", "2026-03-06T12:00:00Z")}}));
   QQuickItem* g = openInbox(true);
@@ -380,6 +396,39 @@ TEST_F(NotesScreens, TheFormRefusesBadInputSendsNothingAndExplainsATakenSlot) {
     pressAlert(1);
     EXPECT_EQ(clanNewNote::group(), nullptr);
     EXPECT_EQ(done.got, (QList<std::optional<bool>>{std::nullopt}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the item lies wholly inside the window.
+bool onScreen(corvane::testing::QuickHarness& h, QQuickItem* item) {
+  const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  return QRectF(QPointF(0, 0), h.window()->size()).contains(r);
+}
+
+TEST_F(NotesScreens, TheInboxAndTheFormFitEachScreen) {
+  backend->succeed("GetObjects", objects({{1, note("One", "2026-03-05T12:00:00Z")}, {2, note("Two", "2026-03-06T12:00:00Z")},
+                                          {3, note("Three", "2026-03-07T12:00:00Z")}}));
+  for (const Screen& s : kScreens) {
+    SCOPED_TRACE(s.name);
+    resize(s.width, s.height);
+    QQuickItem* g = openInbox(true);
+    ASSERT_TRUE(drawn());
+    EXPECT_TRUE(onScreen(*h, h->find("panel", g)));
+    EXPECT_TRUE(onScreen(*h, h->find("note2", g))) << "the third note shows without scrolling";
+    shot(QStringLiteral("clanInbox-%1").arg(s.name));
+    clan::ClanView v;
+    v.id = "G7";
+    clanNewNote::show(view(), v, 1, {});
+    QQuickItem* f = form();
+    for (const char* item : {"panel", "noteTitle", "bodyInput", "icon6", "submit"}) EXPECT_TRUE(onScreen(*h, h->find(item, f))) << item;
+    shot(QStringLiteral("clanNewNote-%1").arg(s.name));
+    clanNewNote::remove();
+    clanInbox::remove();
+    popupTest::flushDeletes();
   }
 }
 

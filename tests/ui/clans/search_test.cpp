@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "clanFixture.h"
+#include "clanTouch.h"
 #include "src/appState.h"
 #include "src/popup/alertMessage.h"
 #include "src/popup/clan/clanSearch.h"
@@ -58,21 +59,7 @@ class ClanDirectory : public ClanFixture {
   }
   QJsonObject lastBody() { return backend->of("groups").last().body; }
   // Picks `option` in the live option picker, or closes it without a pick.
-  void pick(std::optional<QString> option) {
-    QQuickItem* p = pickerScroll::group();
-    ASSERT_NE(p, nullptr);
-    popupTest::finishEntrance(p);
-    if (!option) {
-      tap("closeBtn", p);
-      return;
-    }
-    const int i = int(p->findChild<pickerScroll::PickerController*>()->options().indexOf(*option));
-    ASSERT_GE(i, 0);
-    QQuickItem* item = h->find(QStringLiteral("option%1").arg(i), p);
-    h->find("list", p)->setProperty("contentY", item->y() - 20);
-    QCoreApplication::processEvents();
-    h->tap(item);
-  }
+  void pick(std::optional<QString> option) { clanTouch::pickIn(*h, pickerScroll::group(), option); }
   void searchFor(std::optional<QString> name) {
     tap("searchBtn", clanSearch::group());
     QQuickItem* e = textEntry::group();

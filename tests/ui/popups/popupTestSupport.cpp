@@ -5,7 +5,9 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include "platform/ads/adMediation.h"
 #include "src/popup/textEntry.h"
+#include "src/scripts/ad.h"
 #include "src/scripts/sfx.h"
 
 namespace popupTest {
@@ -20,6 +22,20 @@ void finishEntrance(QQuickItem* group) {
 void flushDeletes() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
+}
+
+QQuickItem* showBanner(corvane::testing::QuickHarness& h) {
+  AdMediation& plugin = AdMediation::instance();
+  plugin.setOverlayParent(h.view());
+  plugin.setLoadDelay(0);
+  ad::showBanner();
+  if (!h.waitFor([&] { return plugin.bannerVisible(); })) return nullptr;
+  return h.find(QStringLiteral("houseBanner"));
+}
+
+void hideBanner() {
+  ad::hide();
+  flushDeletes();
 }
 
 SoundLog::SoundLog() {

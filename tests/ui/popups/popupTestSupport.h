@@ -15,6 +15,11 @@ void finishEntrance(QQuickItem* group);
 // Deletes what deleteLater() queued, so that destroyed popups are gone.
 void flushDeletes();
 
+// Shows the house banner at the bottom of `h`'s window, as the home scene does, and returns
+// it (null when it did not come up); hideBanner() takes it away again.
+QQuickItem* showBanner(corvane::testing::QuickHarness& h);
+void hideBanner();
+
 // Records every sound played while it lives.
 class SoundLog {
  public:

@@ -17,8 +17,8 @@ QRectF drawn(QQuickItem* panel) {
 }
 }  // namespace
 
-// Over the home scene the bottom 100 units hold the banner: both panels keep above it, on
-// phones and on 4:3 tablets alike, and a tap on the band below them closes them.
+// While the banner is up both panels keep above it, on phones and on 4:3 tablets alike, and a
+// tap between them and the banner closes them.
 TEST_F(PanelFit, CreateGameAndTheGameCenterFitAboveTheBannerOnEveryScreenShape) {
   struct Screen {
     int width, height;
@@ -27,7 +27,10 @@ TEST_F(PanelFit, CreateGameAndTheGameCenterFitAboveTheBannerOnEveryScreenShape) 
     SCOPED_TRACE(QString("%1x%2").arg(sc.width).arg(sc.height).toStdString());
     QuickHarness screen(sc.width, sc.height);
     corvane::SceneManager::instance().setTopLayer(screen.view());
-    const qreal bannerTop = sc.height - 100;
+    QQuickItem* banner = popupTest::showBanner(screen);
+    ASSERT_NE(banner, nullptr);
+    const qreal bannerTop = drawn(banner).top();
+    EXPECT_EQ(bannerTop, sc.height - 100);
 
     int created = 0;
     createGame::show(screen.view(), {}, [&](std::optional<createGame::RoomSettings>) { ++created; });
@@ -36,7 +39,7 @@ TEST_F(PanelFit, CreateGameAndTheGameCenterFitAboveTheBannerOnEveryScreenShape) 
     EXPECT_GE(cg.top(), 0);
     EXPECT_LE(cg.bottom(), bannerTop);
     EXPECT_TRUE(screen.find("submit", createGame::group())->isVisible());
-    screen.tapAt(QPointF(sc.width / 2, (cg.bottom() + sc.height) / 2));
+    screen.tapAt(QPointF(sc.width / 2, (cg.bottom() + bannerTop) / 2));
     EXPECT_EQ(created, 1);
     EXPECT_EQ(createGame::group(), nullptr);
 
@@ -50,12 +53,12 @@ TEST_F(PanelFit, CreateGameAndTheGameCenterFitAboveTheBannerOnEveryScreenShape) 
     EXPECT_LE(gc.bottom(), bannerTop);
     const QRectF buttons = drawn(screen.find("createGame", gameModes::group()));
     EXPECT_LE(buttons.bottom(), gc.bottom());
-    // A tap inside the panel keeps it; one on the band below closes it.
+    // A tap inside the panel keeps it; one between it and the banner closes it.
     screen.tapAt(QPointF(sc.width / 2, gc.bottom() - 4));
     EXPECT_EQ(closed, 0);
-    screen.tapAt(QPointF(sc.width / 2, (gc.bottom() + sc.height) / 2));
+    screen.tapAt(QPointF(sc.width / 2, (gc.bottom() + bannerTop) / 2));
     EXPECT_EQ(closed, 1);
-    popupTest::flushDeletes();
+    popupTest::hideBanner();
   }
   corvane::SceneManager::instance().setTopLayer(h->view());
 }

@@ -39,8 +39,7 @@ Item {
             id: body
             objectName: "body"
             anchors.fill: parent
-            // Room below the last row, so that it scrolls clear of the ad banner on short screens.
-            topMargin: 16; bottomMargin: 110
+            topMargin: 16; bottomMargin: 24
             contentWidth: width
             contentHeight: column.height
             flickableDirection: Flickable.VerticalFlick

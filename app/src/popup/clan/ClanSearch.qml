@@ -23,8 +23,7 @@ Item {
             id: list
             objectName: "list"
             anchors.fill: parent
-            // Room below the last row, so that it scrolls clear of the ad banner on short screens.
-            topMargin: 10; bottomMargin: 110
+            topMargin: 10; bottomMargin: 20
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: root.ctl.rows

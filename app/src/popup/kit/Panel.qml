@@ -1,8 +1,11 @@
 import QtQuick
+import Corvane 1.0
 
 // The standard panel: a shadow, a mid-grey rounded frame, a body tiled with
 // gfx/panelFill.png every 256 units, the title bar above the body and the close button at
 // the top-right corner. It pops in from a tenth of its size over 500 ms, overshooting.
+// While the banner is up it is drawn clear of it (ClearOfBanner); `room` is the height it
+// may take above the banner, for a panel that gives way instead of being drawn smaller.
 Item {
     id: panel
     objectName: "panel"
@@ -12,7 +15,10 @@ Item {
     property bool showClose: true
     default property alias content: body.data
     readonly property alias body: body
+    readonly property alias room: clear.room
     signal closeClicked()
+
+    transform: ClearOfBanner { id: clear; target: panel }
 
     height: barHeight + bodyHeight
     transformOrigin: Item.Center

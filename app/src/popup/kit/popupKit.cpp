@@ -1,5 +1,6 @@
 #include "src/popup/kit/popupKit.h"
 
+#include "src/popup/kit/clearOfBanner.h"
 #include "src/popup/kit/spriteImages.h"
 #include "src/scenes/sceneManager.h"
 
@@ -157,10 +158,13 @@ void PopupController::closeInstance() {
   item->deleteLater();
 }
 
+void PopupController::setPanelFit(ClearOfBanner* fit) { panelFit_ = fit; }
+
 void PopupController::backdropReleased(qreal startX, qreal startY, qreal endX, qreal endY) {
   if (!isLive()) return;
-  const QRectF area = tapOutsideArea();
+  QRectF area = tapOutsideArea();
   if (area.isNull()) return;
+  if (panelFit_) area = panelFit_->drawnRect(area);
   if (isTapOutside(QPointF(startX, startY), QPointF(endX, endY), area)) tappedOutside();
 }
 

@@ -25,6 +25,7 @@ class QQmlEngine;
 namespace popupKit {
 
 class PopupController;
+class ClearOfBanner;
 
 // The live instance of one popup module. The instance is created inside the caller's
 // view item and owned by it, so destroying the view destroys the popup too; group()
@@ -99,6 +100,9 @@ class PopupController : public QObject {
   QQuickItem* instance() const { return qobject_cast<QQuickItem*>(parent()); }
   // True while the instance is open: not closed, not going with a closed parent popup.
   bool isLive() const;
+  // The rule that draws this popup's panel clear of the banner (kit/clearOfBanner.h); the
+  // tap-outside test maps its rectangle through it, so that the test follows the drawn panel.
+  void setPanelFit(ClearOfBanner* fit);
 
  protected:
   // Closes this controller's own instance (never another one of the same module).
@@ -109,6 +113,7 @@ class PopupController : public QObject {
  private:
   friend class Slot;
   Slot* slot_ = nullptr;
+  QPointer<ClearOfBanner> panelFit_;
 };
 
 }  // namespace popupKit

@@ -24,6 +24,7 @@ Item {
         transformOrigin: Item.Center
         scale: 0.1
         opacity: 0
+        transform: ClearOfBanner { target: panel }
 
         ParallelAnimation {
             objectName: "entrance"
