@@ -5,7 +5,8 @@
 // leaderboards' "Around You"). Each read runs alone and with P % game posts among the reads
 // (default 10): a post changes the board, so a read after it cannot be served from what the
 // server kept of the last one. The server is pinned to one core; the load comes from
-// keep-alive connections whose threads keep off it.
+// keep-alive connections whose threads keep off it. The first reads, which sort the board
+// into memory, are timed on their own before the runs.
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "crypto.h"
 #include "loadKit.h"
@@ -55,6 +57,19 @@ int main(int argc, char** argv) {
     return QJsonDocument(QJsonObject{{"StatisticName", "High Score"}, {"PlayerId", player}, {"MaxResultsCount", 10}})
         .toJson(QJsonDocument::Compact);
   };
+  {
+    // The first reads sort the whole board into memory: each is timed alone, outside the runs.
+    Conn first;
+    const bool open = first.open(port);
+    for (const auto& [what, path, body] : {std::tuple{"top 100", "/api/GetLeaderboard", top},
+                                           std::tuple{"around a player", "/api/GetLeaderboardAroundPlayer", around(1)}}) {
+      const auto t0 = Clock::now();
+      const int status = open ? first.request(post(path, body, tickets[0])) : -1;
+      std::printf("first read after the start, %s: %.0f ms, status %d\n", what,
+                  std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), status);
+    }
+    std::printf("\n");
+  }
   // Reads, with `share` % game posts among them from the sessions' players.
   auto reads = [&](const char* path, const std::function<QByteArray(long)>& body, int share) {
     return [&, path, body, share](long i) {

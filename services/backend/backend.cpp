@@ -558,14 +558,16 @@ Reply Backend::loggedIn(const QString& emailKey, const QJsonObject& want) {
   if (p->banned) return bannedReply(*p);
 
   QString ticket;
+  const qint64 t = now();
   const bool ok = store::inTransaction(store_, [&] {
-    if (!store_.run(QStringLiteral("UPDATE players SET last_login = ? WHERE backend_id = ?"), {now(), p->backendId}))
+    if (!store_.run(QStringLiteral("UPDATE players SET last_login = ? WHERE backend_id = ?"), {t, p->backendId}))
       return false;
     ticket = startSession(p->backendId);
     return !ticket.isEmpty();
   });
   if (!ok) return internalError();
-  p->lastLogin = now();
+  p->lastLogin = t;
+  profileChanged(p->backendId, [&](RowProfile& row) { row.lastLogin = t; });
 
   QJsonObject info;
   if (wantUserData) info.insert("UserData", userDataOf(p->backendId));
@@ -815,32 +817,38 @@ Reply Backend::updateStatistics(const Player& p, const QJsonObject& body) {
                                    "ON CONFLICT (backend_id) DO UPDATE SET posted = excluded.posted"),
                     {p.backendId, t}))
       return false;
+    // The player's statistics are read and written in one statement each, not one per
+    // statistic: on PostgreSQL every statement is a round trip that holds the event loop.
+    const store::Rows had = store_.select(QStringLiteral("SELECT name, value, version FROM stats WHERE backend_id = ?"),
+                                          {p.backendId});
+    if (!had.ok) return false;
+    QHash<QString, std::pair<qint64, qint64>> before;  // name: value, version
+    for (const QVariantList& row : had.rows) before.insert(row.value(0).toString(), {row.value(1).toLongLong(), row.value(2).toLongLong()});
+    QString values;
+    QVariantList binds;
     for (const auto& [name, posted] : entries) {
       const qint64 version = currentVersionKey(name);
-      QSqlQuery& q = store_.prepare(QStringLiteral("SELECT value, version FROM stats WHERE backend_id = ? AND name = ?"));
-      q.bindValue(0, p.backendId);
-      q.bindValue(1, name);
-      if (!store_.exec(q)) return false;
-      const bool had = q.next();
-      const qint64 old = had ? q.value(0).toLongLong() : 0;
-      const qint64 oldVersion = had ? q.value(1).toLongLong() : version;
-      q.finish();
+      const auto prior = before.constFind(name);
+      const bool hadRow = prior != before.constEnd();
+      const qint64 old = hadRow ? prior->first : 0;
+      const qint64 oldVersion = hadRow ? prior->second : version;
       qint64 value = posted;
       switch (stats::kindOf(name)) {
         case stats::Kind::Sum: value = old + posted; break;
-        case stats::Kind::Max: value = had ? std::max(old, posted) : posted; break;
+        case stats::Kind::Max: value = hadRow ? std::max(old, posted) : posted; break;
         case stats::Kind::Weekly:
-        case stats::Kind::Daily: value = (had && oldVersion == version) ? old + posted : posted; break;
+        case stats::Kind::Daily: value = (hadRow && oldVersion == version) ? old + posted : posted; break;
       }
-      if (!store_.run(QStringLiteral("INSERT INTO stats (backend_id, name, value, version) VALUES (?, ?, ?, ?) "
-                                     "ON CONFLICT (backend_id, name) DO UPDATE SET value = excluded.value, "
-                                     "version = excluded.version"),
-                      {p.backendId, name, value, version}))
-        return false;
+      values += values.isEmpty() ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)");
+      binds << p.backendId << name << value << version;
       if (stats::hasLeaderboard(name))
-        moves.append({had ? std::optional(boardKey(name, oldVersion)) : std::nullopt, old, boardKey(name, version), value});
+        moves.append({hadRow ? std::optional(boardKey(name, oldVersion)) : std::nullopt, old, boardKey(name, version), value});
     }
-    return true;
+    return entries.isEmpty() ||
+           store_.run(QStringLiteral("INSERT INTO stats (backend_id, name, value, version) VALUES %1 "
+                                     "ON CONFLICT (backend_id, name) DO UPDATE SET value = excluded.value, "
+                                     "version = excluded.version").arg(values),
+                      binds);
   });
   if (tooSoon)
     return errorReply(429, err::StatisticsTooSoon, "StatisticsTooSoon",
@@ -853,45 +861,109 @@ Reply Backend::updateStatistics(const Player& p, const QJsonObject& body) {
   return okReply({});
 }
 
-QJsonArray Backend::leaderboardRows(const QString& statistic, qint64 version, int offset, int count) {
-  QJsonArray rows;
-  // A page further down starts at the board's row at `offset`, found in the sorted copy, and
-  // reads the index on from there: an OFFSET would step over every row before it.
-  QString from;
-  std::pair<qint64, QString> first;
-  if (offset > 0) {
-    const SortedBoard& b = sortedBoard(statistic, version);
-    if (size_t(offset) >= b.rows.size()) return rows;
-    first = b.rows[size_t(offset)];
-    from = QStringLiteral("AND (s.value, s.backend_id) <= (?, ?) ");
+namespace {
+// Board order: value descending, then id descending.
+bool boardOrder(const std::pair<qint64, QString>& x, const std::pair<qint64, QString>& y) { return x > y; }
+
+// The row (value, id) of a board's sorted rows, or their end.
+auto findRow(std::vector<std::pair<qint64, QString>>& rows, qint64 value, const QString& id) {
+  const auto at = std::lower_bound(rows.begin(), rows.end(), std::make_pair(value, id), boardOrder);
+  return at != rows.end() && at->first == value && at->second == id ? at : rows.end();
+}
+
+std::optional<qint64> timeOrNone(const QVariant& v) { return v.isNull() ? std::nullopt : std::optional(v.toLongLong()); }
+
+// A text as QJsonDocument writes it, quotes and escapes included. Names, ids and times are plain
+// ASCII, written as they are; anything else is left to QJsonDocument.
+void appendJsonString(QByteArray& out, const QString& s) {
+  const bool plain = std::all_of(s.begin(), s.end(), [](QChar c) {
+    return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') && c != QLatin1Char('\\');
+  });
+  if (!plain) {
+    const QByteArray list = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    out += QByteArrayView(list).sliced(1, list.size() - 2);
+    return;
   }
-  QSqlQuery& q = store_.prepare(QStringLiteral(
-      "SELECT s.backend_id, s.value, p.display_name, p.avatar_url, p.last_login FROM stats s "
-      "JOIN players p ON p.backend_id = s.backend_id WHERE s.name = ? AND s.version = ? %1"
-      "ORDER BY s.value DESC, s.backend_id DESC LIMIT ?").arg(from));
-  int bind = 0;
-  q.bindValue(bind++, statistic);
-  q.bindValue(bind++, version);
-  if (offset > 0) {
-    q.bindValue(bind++, first.first);
-    q.bindValue(bind++, first.second);
+  out += '"';
+  out += s.toLatin1();
+  out += '"';
+}
+}  // namespace
+
+QByteArray Backend::leaderboardRows(const QString& statistic, qint64 version, int offset, int count) {
+  QByteArray rows;
+  const SortedBoard& b = sortedBoard(statistic, version);
+  int position = offset, listed = 0;
+  for (size_t i = size_t(std::max(0, offset)); i < b.rows.size() && listed < count; ++i) {
+    const auto& [value, id] = b.rows[i];
+    RowProfile* who = rowProfile(id);
+    if (!who) continue;
+    if (who->lead.isEmpty()) {
+      // The fields of the row as an object, in the order QJsonDocument writes them (by name).
+      QByteArray& lead = who->lead;
+      lead = "{\"BackendId\":";
+      appendJsonString(lead, id);
+      lead += ",\"DisplayName\":";
+      appendJsonString(lead, who->displayName);
+      lead += ",\"Position\":";
+      QByteArray& middle = who->middle;
+      middle = ",\"Profile\":{";
+      if (!who->avatarUrl.isEmpty()) {
+        middle += "\"AvatarUrl\":";
+        appendJsonString(middle, who->avatarUrl);
+        middle += ',';
+      }
+      middle += "\"DisplayName\":";
+      appendJsonString(middle, who->displayName);
+      if (who->lastLogin) {
+        middle += ",\"LastLogin\":";
+        appendJsonString(middle, isoTime(*who->lastLogin));
+      }
+      middle += ",\"PlayerId\":";
+      appendJsonString(middle, id);
+      middle += "},\"StatValue\":";
+    }
+    if (listed++) rows += ',';
+    rows += who->lead;
+    rows += QByteArray::number(position++);
+    rows += who->middle;
+    rows += QByteArray::number(value);
+    rows += '}';
   }
-  q.bindValue(bind++, count);
-  if (!store_.exec(q)) return rows;
-  int position = offset;
-  while (q.next()) {
-    const QString name = q.value(2).toString();
-    QJsonObject profile{{"PlayerId", q.value(0).toString()}, {"DisplayName", name}};
-    if (!q.value(3).isNull() && !q.value(3).toString().isEmpty()) profile.insert("AvatarUrl", q.value(3).toString());
-    if (!q.value(4).isNull()) profile.insert("LastLogin", isoTime(q.value(4).toLongLong()));
-    rows.append(QJsonObject{{"BackendId", q.value(0).toString()},
-                            {"Position", position++},
-                            {"StatValue", q.value(1).toLongLong()},
-                            {"DisplayName", name},
-                            {"Profile", profile}});
-  }
-  q.finish();
   return rows;
+}
+
+Reply Backend::boardReply(const QByteArray& rows, qint64 version) {
+  // okReply's object, {"code", "data": {"Leaderboard", "Version"}, "status"}, as its JSON writes it.
+  return {200, "application/json",
+          "{\"code\":200,\"data\":{\"Leaderboard\":[" + rows + "],\"Version\":" + QByteArray::number(version) +
+              "},\"status\":\"OK\"}"};
+}
+
+void Backend::keepProfile(const QString& id, const QString& displayName, const QString& avatarUrl,
+                          std::optional<qint64> lastLogin) {
+  profiles_.insert(id, RowProfile{displayName, avatarUrl, lastLogin, {}, {}});
+}
+
+Backend::RowProfile* Backend::rowProfile(const QString& id) {
+  if (auto it = profiles_.find(id); it != profiles_.end()) return &*it;
+  // A row a post put on a kept board: its player is read once, here on the loop's connection,
+  // so that no write made since the post's session read is missed.
+  const store::Rows rows =
+      store_.select(QStringLiteral("SELECT display_name, avatar_url, last_login FROM players WHERE backend_id = ?"), {id});
+  if (rows.rows.isEmpty()) return nullptr;
+  const QVariantList& row = rows.rows.first();
+  keepProfile(id, row.value(0).toString(), row.value(1).toString(), timeOrNone(row.value(2)));
+  return &*profiles_.find(id);
+}
+
+void Backend::profileChanged(const QString& id, const std::function<void(RowProfile&)>& change) {
+  if (auto it = profiles_.find(id); it != profiles_.end()) {
+    change(*it);
+    it->lead.clear();
+    it->middle.clear();
+  }
+  boardReplies_.clear();
 }
 
 Reply Backend::getLeaderboard(const Player&, const QJsonObject& body) {
@@ -905,8 +977,7 @@ Reply Backend::getLeaderboard(const Player&, const QJsonObject& body) {
   // Boards are read far more often than games end: the reply is kept until the next write.
   const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(version).arg(start).arg(max);
   if (auto it = boardReplies_.constFind(key); it != boardReplies_.constEnd()) return *it;
-  const Reply reply = okReply(QJsonObject{{"Leaderboard", leaderboardRows(name, version, int(start), int(max))},
-                                          {"Version", boardVersion(name)}});
+  const Reply reply = boardReply(leaderboardRows(name, version, int(start), int(max)), boardVersion(name));
   if (boardReplies_.size() > 512) boardReplies_.clear();
   boardReplies_.insert(key, reply);
   return reply;
@@ -921,22 +992,62 @@ void Backend::boardsMoved(const QString& id, const QList<BoardMove>& moves) {
   boardReplies_.clear();
   // The boards kept in memory follow the post: the player's row leaves its place and takes
   // the new one, without reading the whole board again.
-  auto after = [](const std::pair<qint64, QString>& x, const std::pair<qint64, QString>& y) { return x > y; };
   for (const BoardMove& m : moves) {
+    // On the same board a game moves the row a few places: only the rows between its old and
+    // its new place shift, not the whole board behind it.
+    if (m.fromKey == m.toKey)
+      if (auto it = boards_.find(m.toKey); it != boards_.end()) {
+        auto& rows = it->rows;
+        if (const auto at = findRow(rows, m.fromValue, id); at != rows.end()) {
+          const auto to = std::lower_bound(rows.begin(), rows.end(), std::make_pair(m.toValue, id), boardOrder);
+          at->first = m.toValue;
+          if (to <= at) std::rotate(to, at, at + 1);
+          else std::rotate(at, at + 1, to);
+          it->valueOf.insert(id, m.toValue);
+          continue;
+        }
+      }
     if (m.fromKey)
       if (auto it = boards_.find(*m.fromKey); it != boards_.end()) {
         auto& rows = it->rows;
-        const auto at = std::lower_bound(rows.begin(), rows.end(), std::make_pair(m.fromValue, id), after);
-        if (at != rows.end() && at->first == m.fromValue && at->second == id) rows.erase(at);
+        if (const auto at = findRow(rows, m.fromValue, id); at != rows.end()) rows.erase(at);
         it->valueOf.remove(id);
       }
     if (auto it = boards_.find(m.toKey); it != boards_.end()) {
       auto& rows = it->rows;
       const auto pair = std::make_pair(m.toValue, id);
-      rows.insert(std::lower_bound(rows.begin(), rows.end(), pair, after), pair);
+      rows.insert(std::lower_bound(rows.begin(), rows.end(), pair, boardOrder), pair);
       it->valueOf.insert(id, m.toValue);
     }
   }
+}
+
+void Backend::playerLeftBoards(const QString& id) {
+  ++boardGeneration_;
+  boardReplies_.clear();
+  profiles_.remove(id);
+  for (SortedBoard& b : boards_) {
+    const auto value = b.valueOf.constFind(id);
+    if (value == b.valueOf.constEnd()) continue;
+    if (const auto at = findRow(b.rows, *value, id); at != b.rows.end()) b.rows.erase(at);
+    b.valueOf.erase(value);
+  }
+}
+
+void Backend::keepProfilesOf(const SortedBoard& b) {
+  qsizetype missing = 0;
+  for (auto it = b.valueOf.keyBegin(); it != b.valueOf.keyEnd(); ++it) missing += profiles_.contains(*it) ? 0 : 1;
+  if (missing == 0) return;
+  // One pass over the players: joining them to the board's rows took several times as long.
+  profiles_.reserve(profiles_.size() + missing);
+  QSqlQuery& q = store_.prepare(QStringLiteral("SELECT backend_id, display_name, avatar_url, last_login FROM players"));
+  if (store_.exec(q))
+    while (q.next()) {
+      const QString id = q.value(0).toString();
+      if (b.valueOf.contains(id) && !profiles_.contains(id))
+        keepProfile(id, q.value(1).toString(), q.value(2).toString(), timeOrNone(q.value(3)));
+    }
+  q.finish();
 }
 
 const Backend::SortedBoard& Backend::sortedBoard(const QString& statistic, qint64 version) {
@@ -952,7 +1063,8 @@ const Backend::SortedBoard& Backend::sortedBoard(const QString& statistic, qint6
     q.finish();
     b.valueOf.reserve(qsizetype(b.rows.size()));
     for (const auto& [v, id] : b.rows) b.valueOf.insert(id, v);
-    std::sort(b.rows.begin(), b.rows.end(), [](const auto& x, const auto& y) { return x > y; });
+    std::sort(b.rows.begin(), b.rows.end(), boardOrder);
+    keepProfilesOf(b);
     it = boards_.insert(key, std::move(b));
   }
   return *it;
@@ -960,8 +1072,7 @@ const Backend::SortedBoard& Backend::sortedBoard(const QString& statistic, qint6
 
 qint64 Backend::rankOn(const QString& statistic, qint64 version, qint64 value, const QString& id) {
   const auto& rows = sortedBoard(statistic, version).rows;
-  const auto pos = std::lower_bound(rows.begin(), rows.end(), std::make_pair(value, id),
-                                    [](const auto& x, const auto& y) { return x > y; });
+  const auto pos = std::lower_bound(rows.begin(), rows.end(), std::make_pair(value, id), boardOrder);
   return qint64(pos - rows.begin());
 }
 
@@ -983,8 +1094,7 @@ Reply Backend::getLeaderboardAroundPlayer(const Player& p, const QJsonObject& bo
   // Without a row the player stands after everyone on the board.
   const qint64 rank = value == board.valueOf.constEnd() ? qint64(board.rows.size()) : rankOn(name, version, *value, target);
   const qint64 start = std::max<qint64>(0, rank - (max - 1) / 2);
-  return okReply(QJsonObject{{"Leaderboard", leaderboardRows(name, version, int(start), int(max))},
-                             {"Version", boardVersion(name)}});
+  return boardReply(leaderboardRows(name, version, int(start), int(max)), boardVersion(name));
 }
 
 // ---------------------------------------------------------------- friends and search
@@ -1092,8 +1202,7 @@ Reply Backend::getTitleNews(const Player&, const QJsonObject& body) {
 bool Backend::deleteAccount(const QString& backendId) {
   auto p = playerByBackendId(backendId);
   if (!p) return false;
-  boardsChanged();
-  return store::inTransaction(store_, [&] {
+  const bool ok = store::inTransaction(store_, [&] {
     if (auto clan = clanOfMember(p->titleId))
       if (!leaveClan(clan->id, p->titleId)) return false;
     const QVariantList one{backendId};
@@ -1107,6 +1216,10 @@ bool Backend::deleteAccount(const QString& backendId) {
            store_.run(QStringLiteral("DELETE FROM players WHERE backend_id = ?"), one) &&
            store::Revocations::record(store_, backendId, store::Revocations::Kind::SessionsEnded);
   });
+  // The player's rows leave the kept boards; the boards are read again only if the store failed.
+  if (ok) playerLeftBoards(backendId);
+  else boardsChanged();
+  return ok;
 }
 
 // ---------------------------------------------------------------- operator commands

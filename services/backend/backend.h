@@ -190,11 +190,27 @@ class Backend : public SessionAuthority {
   std::optional<Player> readPlayer(QSqlQuery& q);
   Player playerFromRow(const QSqlQuery& q, int first) const;
   Player playerFromValues(const QVariantList& row, int first) const;
-  QJsonArray leaderboardRows(const QString& statistic, qint64 version, int offset, int count);
+  // The text of a reply's rows, in board order from `offset`.
+  QByteArray leaderboardRows(const QString& statistic, qint64 version, int offset, int count);
+  static Reply boardReply(const QByteArray& rows, qint64 version);
+  // What a board's row shows of its player, kept beside the boards in memory so that a read of
+  // rows needs no query: every write that changes it (a login, an avatar, a deletion) updates it.
+  struct RowProfile {
+    QString displayName;
+    QString avatarUrl;
+    std::optional<qint64> lastLogin;
+    // The row's text before its place and between its place and its value, written at its first
+    // read: building rows as JSON objects took most of a read's time.
+    QByteArray lead, middle;
+  };
+  RowProfile* rowProfile(const QString& id);
+  void keepProfile(const QString& id, const QString& displayName, const QString& avatarUrl, std::optional<qint64> lastLogin);
   struct SortedBoard {
     std::vector<std::pair<qint64, QString>> rows;  // value descending, then id descending
     QHash<QString, qint64> valueOf;                // each player's value on the board
   };
+  // What the rows of a board just read show of their players, for those not kept yet.
+  void keepProfilesOf(const SortedBoard& b);
   // The board's (value, id) pairs in board order, kept in memory until the next write.
   const SortedBoard& sortedBoard(const QString& statistic, qint64 version);
   // 0-based place of (value, id) on a board, from a sorted copy of the board kept in memory.
@@ -211,11 +227,16 @@ class Backend : public SessionAuthority {
   };
   // A post's moves, applied to the boards kept in memory; the kept replies go.
   void boardsMoved(const QString& id, const QList<BoardMove>& moves);
-  // Boards change only through this process's writes; each such write calls this (or
-  // boardsMoved).
+  // A deleted player's rows taken off the boards kept in memory.
+  void playerLeftBoards(const QString& id);
+  // A player's login or new avatar, taken into the rows kept in memory.
+  void profileChanged(const QString& id, const std::function<void(RowProfile&)>& change);
+  // Boards and what their rows show change only through this process's writes; each such
+  // write calls this (or boardsMoved, playerLeftBoards, profileChanged).
   void boardsChanged() {
     ++boardGeneration_;
     boards_.clear();
+    profiles_.clear();
     boardReplies_.clear();
   }
   qint64 currentVersionKey(const QString& statistic);
@@ -231,6 +252,7 @@ class Backend : public SessionAuthority {
   std::function<qint64()> now_;
   quint64 boardGeneration_ = 0;
   QHash<QString, SortedBoard> boards_;
+  QHash<QString, RowProfile> profiles_;  // the players of the boards in boards_
   QHash<QString, Reply> boardReplies_;
   qint64 originDay_ = 0;
   qint64 originWeek_ = 0;

@@ -231,11 +231,12 @@ std::optional<QJsonObject> Backend::fnUpdatePlayerProfile(const Player& p, const
     }
     return true;
   });
-  boardsChanged();  // the avatar shows on the boards
   if (!ok) {
+    boardsChanged();
     *error = internalError();
     return std::nullopt;
   }
+  if (r.has("AvatarUrl")) profileChanged(p.backendId, [&](RowProfile& row) { row.avatarUrl = avatar; });
   return QJsonObject{{"updated", updated}};
 }
 

@@ -58,6 +58,80 @@ TEST_P(BackendTest, PeriodicBoardsStartAfreshAndCountTheirResets) {
   EXPECT_EQ(board(w, "High Score").value("Leaderboard").toArray().at(0).toObject().value("StatValue").toInteger(), 180);
 }
 
+// The boards answer from what the backend keeps in memory: after every write that changes a
+// row, both reads agree with a backend that reads the store afresh, and show the change.
+TEST_P(BackendTest, BoardRowsFollowEveryChangeOfTheirPlayers) {
+  Who a = registerPlayer("Row1"), b = registerPlayer("Row2"), c = registerPlayer("Row3"), d;
+  postPoints(a, 300);
+  postPoints(b, 200);
+  postPoints(c, 100);
+  auto reads = [&](Backend& on) {
+    auto rows = [&](const char* op, const QJsonObject& body) {
+      Request r;
+      r.path = QStringLiteral("/api/") + QLatin1String(op);
+      r.body = QJsonDocument(body).toJson();
+      r.headers.append({"X-SessionTicket", c.ticket.toUtf8()});
+      const Reply reply = on.handle(r);
+      EXPECT_EQ(QJsonDocument::fromJson(reply.body).toJson(QJsonDocument::Compact), reply.body) << "written as JSON writes it";
+      return data(reply).value("Leaderboard").toArray();
+    };
+    // Three rows around Row2, which stands below the top: the window starts inside the board.
+    return QList<QJsonArray>{
+        rows("GetLeaderboard", {{"StatisticName", "High Score"}, {"MaxResultsCount", 10}}),
+        rows("GetLeaderboardAroundPlayer", {{"StatisticName", "High Score"}, {"PlayerId", b.id}, {"MaxResultsCount", 3}})};
+  };
+  auto rowOf = [](const QJsonArray& rows, const QString& id) {
+    for (const auto& v : rows)
+      if (v.toObject().value("BackendId").toString() == id) return v.toObject();
+    return QJsonObject{};
+  };
+  reads(*backend);  // the boards are now kept
+  const struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::function<QString()> who;
+    const char* field;  // of the row's Profile; none: the player is listed no more
+    std::function<QString()> shown;
+  } steps[] = {
+      {"new avatar",
+       [&] { post("ExecuteFunction", {{"FunctionName", "UpdatePlayerProfile"}, {"FunctionParameter", QJsonObject{{"AvatarUrl", "42"}}}}, b.ticket); },
+       [&] { return b.id; }, "AvatarUrl", [] { return QStringLiteral("42"); }},
+      {"login",
+       [&] {
+         clock += 3 * 3600 * 1000;
+         b = login("Row2");
+       },
+       [&] { return b.id; }, "LastLogin", [&] { return isoTime(clock); }},
+      {"first game of a new player",
+       [&] {
+         d = registerPlayer("Row4");
+         postPoints(d, 250);
+       },
+       [&] { return d.id; }, "DisplayName", [] { return QStringLiteral("Row4"); }},
+      {"deleted account", [&] { ASSERT_TRUE(backend->deleteAccount(d.id)); }, [&] { return d.id; }, nullptr, nullptr},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    const QList<QJsonArray> live = reads(*backend);
+    Backend fresh(store, settings, options);
+    auto text = [](const QList<QJsonArray>& boards) {
+      std::string out;
+      for (const QJsonArray& rows : boards) out += QJsonDocument(rows).toJson(QJsonDocument::Compact).toStdString() + "\n";
+      return out;
+    };
+    EXPECT_EQ(text(live), text(reads(fresh))) << step.what;
+    for (const QJsonArray& rows : live) {
+      ASSERT_FALSE(rows.isEmpty()) << step.what;
+      const QJsonObject row = rowOf(rows, step.who());
+      if (!step.field) {
+        EXPECT_TRUE(row.isEmpty()) << step.what;
+        continue;
+      }
+      EXPECT_EQ(row.value("Profile").toObject().value(QLatin1String(step.field)).toString(), step.shown()) << step.what;
+    }
+  }
+}
+
 TEST_P(BackendTest, SessionsForTheRelay) {
   const Who a = registerPlayer("Relay1");
   const Who b = registerPlayer("Relay2");
