@@ -55,10 +55,13 @@ struct Options {
 };
 
 // The channels the chat keeps a history of (the chat accounts are seeded with the High Score
-// "Pros Only" asks for); any more are channels of passing names.
+// "Pros Only" asks for); any more are channels of passing names. With
+// CORVANE_SOAK_PASSING_CHANNELS set (the workers inherit it) every channel is one of passing
+// names, so that no text waits for the store: the chat's fan-out without its commits.
 QString channelName(int c) {
   static const char* const kept[] = {"Global", "Limers", "Pros Only"};
-  return c < 3 ? QString::fromLatin1(kept[c]) : QStringLiteral("soak-%1").arg(c);
+  static const bool passing = qEnvironmentVariableIsSet("CORVANE_SOAK_PASSING_CHANNELS");
+  return c < 3 && !passing ? QString::fromLatin1(kept[c]) : QStringLiteral("soak-%1").arg(c);
 }
 
 // One player sends a text at most every 2 s: the texts a second come from twice as many publishers.
