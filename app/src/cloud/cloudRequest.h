@@ -15,4 +15,8 @@ void request(const QString& route, const QString& accessKey, const QString& sess
              const QJsonObject& body, backend::HttpFunctionCallback onSuccess, backend::FailureCallback onError,
              backend::RequestOptions options = {}, backend::BackendClient* client = nullptr);
 
+// `client` (the app's one client when null), with this app's title id set: what the popups'
+// backend calls go through.
+backend::BackendClient& titledClient(backend::BackendClient* client = nullptr);
+
 }  // namespace cloud

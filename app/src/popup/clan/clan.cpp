@@ -14,6 +14,7 @@
 #include "src/popup/profile/player.h"
 #include "src/scripts/client.h"
 #include "src/scripts/helper.h"
+#include "src/cloud/cloudRequest.h"
 
 namespace clan {
 
@@ -251,9 +252,7 @@ void setLinks(Links l) {
 const Links& links() { return current(); }
 
 backend::BackendClient& backendClient() {
-  backend::BackendClient& c = current().backend ? *current().backend : backend::BackendClient::instance();
-  c.setTitleId(corvane::AppState::backendAppId());
-  return c;
+  return cloud::titledClient(current().backend);
 }
 
 }  // namespace clan

@@ -24,6 +24,7 @@
 #include "src/scripts/client.h"
 #include "src/scripts/helper.h"
 #include "src/scripts/sfx.h"
+#include "src/cloud/cloudRequest.h"
 
 namespace player {
 namespace {
@@ -100,9 +101,7 @@ void setLinks(Links l) {
 const Links& links() { return current(); }
 
 backend::BackendClient& backendClient() {
-  backend::BackendClient& c = current().backend ? *current().backend : backend::BackendClient::instance();
-  c.setTitleId(corvane::AppState::backendAppId());
-  return c;
+  return cloud::titledClient(current().backend);
 }
 
 // ---------------------------------------------------------------- the record

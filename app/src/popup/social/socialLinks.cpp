@@ -1,8 +1,8 @@
 #include "src/popup/social/socialLinks.h"
 
 #include "platform/backend/backendClient.h"
-#include "src/appState.h"
 #include "src/scripts/client.h"
+#include "src/cloud/cloudRequest.h"
 
 namespace social {
 namespace {
@@ -26,9 +26,7 @@ void setLinks(Links l) {
 const Links& links() { return current(); }
 
 backend::BackendClient& backendClient() {
-  backend::BackendClient& c = current().backend ? *current().backend : backend::BackendClient::instance();
-  c.setTitleId(corvane::AppState::backendAppId());
-  return c;
+  return cloud::titledClient(current().backend);
 }
 
 RoomPeer& roomClient() { return current().room ? *current().room : corvane::client::instance(); }
