@@ -339,12 +339,15 @@ int main(int argc, char** argv) {
                        a.value(6).toInt(), a.value(7));
   if (a.size() > 1 && !a.value(1).startsWith(QLatin1String("--"))) {
     std::fprintf(stderr,
-                 "usage: lobby_load [--clients N] [--rooms R] [--rate C] [--seconds S] [--workers W] [--cpu K]\n");
+                 "usage: lobby_load [--clients N] [--rooms R] [--rate C] [--seconds S] [--workers W] [--cpu K] "
+                 "[--rx-cores K1,K2]\n");
     return 2;
   }
   // With the relay kept to one processor, the load (this process and its children) keeps off it.
   const int cpu = opt(QStringLiteral("--cpu"), -1);
   if (cpu >= 0) pinTo(allBut(cpu));
+  ReceiveSteering steering;
+  if (!steerReceive(steering, a, {cpu})) return 2;
   return run(self, opt(QStringLiteral("--clients"), 5000), opt(QStringLiteral("--rooms"), 1000),
              opt(QStringLiteral("--rate"), 50), opt(QStringLiteral("--seconds"), 20), opt(QStringLiteral("--workers"), 8), cpu);
 }

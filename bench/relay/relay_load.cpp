@@ -14,6 +14,9 @@
 //       listen-queue overflows while they connected, and how long the relay takes to notice
 //       a group of them that goes dead.
 //
+// Both take --rx-cores K1,K2: the loopback's receive work goes to those cores for the run
+// (see ReceiveSteering), the load keeps off them.
+//
 // Internal modes: --serve (the relay process), --worker and --idle-worker (shares of the clients).
 #include <signal.h>
 #include <unistd.h>
@@ -212,6 +215,10 @@ int main(int argc, char** argv) {
     pinTo(allBut(core));
     if (!raisePriority()) fprintf(stderr, "relay_load: running at normal priority beside the machine's other work\n");
   }
+  ReceiveSteering steering;
+  if ((a.value(1) == QLatin1String("rooms") || a.value(1) == QLatin1String("idle")) &&
+      !steerReceive(steering, a, {core}))
+    return 2;
   if (a.value(1) == QLatin1String("rooms")) {
     const int n = a.value(2).toInt();
     // About 250 rooms (1,000 clients) per worker keeps every worker below a fifth of a core.
@@ -222,6 +229,7 @@ int main(int argc, char** argv) {
   if (a.value(1) == QLatin1String("idle"))
     return idle(self, relayBin, a.value(2).toInt(), opt(QStringLiteral("--seconds"), 20), core);
   fprintf(stderr,
-          "usage: relay_load rooms N [--seconds S] [--workers W] [--core K] | relay_load idle N [--seconds S] [--core K]\n");
+          "usage: relay_load rooms N [--seconds S] [--workers W] [--core K] [--rx-cores K1,K2] | relay_load idle N "
+          "[--seconds S] [--core K] [--rx-cores K1,K2]\n");
   return 2;
 }

@@ -15,6 +15,9 @@
 //       against the backend. Reports the normal rooms' and subscribers' figures, how many
 //       of them were dropped, and what the attackers got through.
 //
+// Both take --rx-cores K1,K2: the loopback's receive work goes to those cores for the run
+// (see ReceiveSteering), the load keeps off them.
+//
 // The store is seeded with one account per client (their sessions too), so every connection
 // is checked against the backend as the app's are. Internal modes: --rooms-worker,
 // --chat-worker, --flood-worker.
@@ -518,7 +521,7 @@ int main(int argc, char** argv) {
   if (!o.attack && a.value(1) != QLatin1String("soak")) {
     fprintf(stderr,
             "usage: relay_soak soak|attack [--rooms N] [--chat C] [--channels H] [--texts T] [--seconds S] [--warmup W] "
-            "[--core K] [--services-bin PATH] [--flood events|texts|both]\n");
+            "[--core K] [--rx-cores K1,K2] [--services-bin PATH] [--flood events|texts|both]\n");
     return 2;
   }
   if (o.attack) {
@@ -543,5 +546,7 @@ int main(int argc, char** argv) {
   if (o.cores.empty()) o.cores.push_back(cpus.empty() ? 0 : cpus.back());
   if (const int i = int(a.indexOf(QStringLiteral("--services-bin"))); i > 0 && i + 1 < a.size()) o.services = a[i + 1];
   if (const int i = int(a.indexOf(QStringLiteral("--flood"))); i > 0 && i + 1 < a.size()) o.flood = a[i + 1];
+  ReceiveSteering steering;
+  if (!steerReceive(steering, a, o.cores)) return 2;
   return run(app.applicationFilePath(), o);
 }

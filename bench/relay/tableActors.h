@@ -3,7 +3,9 @@
 // on, the open-file limit, CPU pinning and the process figures read from /proc, and the
 // table actors that go straight to a room server, sit in one room and send table-sized
 // events stamped with their send time, their seat and a sequence number.
+#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,7 +15,10 @@
 #include <QFile>
 #include <QUrl>
 #include <QWebSocket>
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -66,6 +71,116 @@ inline std::vector<int> allBut(int core) {
   for (int c : allowedCpus())
     if (c != core) out.push_back(c);
   return out;
+}
+
+// On loopback the kernel runs the receiving half of every segment a process sends (the
+// peer socket's TCP work and the wake-up of the peer) in the sender's context, so the
+// measured core also pays for its clients' receiving, which over a network their own
+// machines do. `--rx-cores K1,K2` steers the loopback's receive processing (the kernel's
+// receive packet steering of lo) to those cores for the run and puts the old mask back
+// afterwards, also when the run is interrupted. Needs root and a writable /sys.
+class ReceiveSteering {
+ public:
+  static constexpr const char* kPath = "/sys/class/net/lo/queues/rx-0/rps_cpus";
+
+  // `list` is "K1,K2,..."; empty steers nothing. False, with `error`, when it cannot be done.
+  bool steer(const QString& list, const std::vector<int>& measured, QString* error) {
+    if (list.isEmpty()) return true;
+    std::vector<int> cores;
+    for (const QString& c : list.split(QChar(','))) {
+      bool ok = false;
+      const int k = c.toInt(&ok);
+      if (!ok || k < 0 || k >= 1024) return fail(error, QStringLiteral("--rx-cores: not a core number: ") + c);
+      for (int m : measured)
+        if (k == m) return fail(error, QStringLiteral("--rx-cores: %1 is a measured core").arg(k));
+      cores.push_back(k);
+    }
+    QFile f(QString::fromLatin1(kPath));
+    if (!f.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("cannot read %1").arg(kPath));
+    const QByteArray old = f.readAll().trimmed();
+    f.close();
+    if (old.isEmpty() || size_t(old.size()) >= sizeof saved_) return fail(error, QStringLiteral("unexpected %1").arg(kPath));
+    memcpy(saved_, old.constData(), size_t(old.size()));
+    saved_[old.size()] = 0;
+    if (!write(mask(cores))) return fail(error, QStringLiteral("cannot write %1 (needs root and a writable /sys)").arg(kPath));
+    active_ = true;
+    signal(SIGINT, restoreAndExit);
+    signal(SIGTERM, restoreAndExit);
+    cores_ = list;
+    steered_ = cores;
+    return true;
+  }
+  // The cores the receive work was steered to: the load keeps off them too.
+  const std::vector<int>& cores() const { return steered_; }
+  ~ReceiveSteering() {
+    if (active_) restore();
+  }
+  // For the report's header.
+  QString describe() const {
+    return cores_.isEmpty() ? QStringLiteral("loopback receive in the sender's context (not steered)")
+                            : QStringLiteral("loopback receive steered to cores ") + cores_;
+  }
+
+ private:
+  static bool fail(QString* error, const QString& why) {
+    if (error) *error = why;
+    return false;
+  }
+  // The sysfs form: hex words of 32 CPUs, the highest first, joined by commas.
+  static QByteArray mask(const std::vector<int>& cores) {
+    int top = 0;
+    for (int c : cores) top = std::max(top, c);
+    std::vector<quint32> words(size_t(top / 32 + 1), 0);
+    for (int c : cores) words[size_t(c / 32)] |= quint32(1) << (c % 32);
+    QByteArray out;
+    for (size_t i = words.size(); i-- > 0;) {
+      if (!out.isEmpty()) out += ',';
+      out += QByteArray::number(words[i], 16).rightJustified(out.isEmpty() ? 1 : 8, '0');
+    }
+    return out;
+  }
+  static bool write(const QByteArray& value) {
+    const int fd = ::open(kPath, O_WRONLY);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, value.constData(), size_t(value.size())) == value.size();
+    ::close(fd);
+    return ok;
+  }
+  static void restore() {
+    const int fd = ::open(kPath, O_WRONLY);
+    if (fd < 0) return;
+    ssize_t n = ::write(fd, saved_, strlen(saved_));
+    (void)n;
+    ::close(fd);
+  }
+  static void restoreAndExit(int sig) {
+    restore();
+    signal(sig, SIG_DFL);
+    raise(sig);
+  }
+  static inline char saved_[256] = {};
+  bool active_ = false;
+  QString cores_;
+  std::vector<int> steered_;
+};
+
+// The `--rx-cores` option of a load program: steers as asked and prints which way the run
+// goes; false (the run should stop) when the steering asked for cannot be done.
+inline bool steerReceive(ReceiveSteering& steering, const QStringList& args, const std::vector<int>& measured) {
+  const int i = int(args.indexOf(QStringLiteral("--rx-cores")));
+  QString error;
+  if (!steering.steer(i > 0 && i + 1 < args.size() ? args[i + 1] : QString(), measured, &error)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(steering.describe()));
+  std::fflush(stdout);
+  // This process and the load it starts keep off the steered cores.
+  std::vector<int> load;
+  for (int c : allowedCpus())
+    if (std::find(steering.cores().begin(), steering.cores().end(), c) == steering.cores().end()) load.push_back(c);
+  if (!steering.cores().empty()) pinTo(load);
+  return true;
 }
 
 // utime + stime of a process (self when pid is 0), in seconds.
