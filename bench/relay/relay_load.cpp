@@ -78,6 +78,8 @@ int rooms(const QString& self, const QString& relayBin, int n, int seconds, int 
                                      QString::number(std::min(per, n - first)), QString::number(startNs),
                                      QString::number(seconds), dir.filePath(QStringLiteral("w%1").arg(w))}));
   waitUntil(startNs + 1000000000LL);
+  StealMeter steal({core});
+  steal.start();
   const double cpu0 = cpuSeconds(relay.proc.processId());
   const qint64 t0 = monoNs();
   waitUntil(startNs + qint64(seconds) * 1000000000LL);
@@ -92,6 +94,7 @@ int rooms(const QString& self, const QString& relayBin, int n, int seconds, int 
   figures.print("rooms");
   printf("  relay cpu %.1f %% of core %d, %.2f us per delivered frame, rss %lld kB\n", (cpu1 - cpu0) / window * 100.0,
          core, figures.arrived ? (cpu1 - cpu0) * 1e6 / double(figures.arrived) : 0.0, rss);
+  steal.print();
   return 0;
 }
 
@@ -132,10 +135,13 @@ int idle(const QString& self, const QString& relayBin, int n, int seconds, int c
   // Several rounds of the clients' pings before and while measuring.
   waitUntil(monoNs() + 5000000000LL);
   const int heldBefore = relay.held;
+  StealMeter steal({core});
+  steal.start();
   const double cpu0 = cpuSeconds(relay.proc.processId());
   const qint64 t0 = monoNs();
   waitUntil(t0 + qint64(seconds) * 1000000000LL);
   const double cpu = (cpuSeconds(relay.proc.processId()) - cpu0) / (double(monoNs() - t0) / 1e9) * 100.0;
+  steal.stop();
   const qint64 rss = rssKb(relay.proc.processId());
   const int heldAfter = relay.held;
   // The dead group: stopped, its sockets stay open and silent.
@@ -153,6 +159,7 @@ int idle(const QString& self, const QString& relayBin, int n, int seconds, int c
          heldAfter > 0 ? double(rss - rss0) / double(heldAfter) : 0.0);
   printf("  %d connections gone silent: %s after %.2f s (held %d)\n", deadGroup,
          noticed ? "all dropped" : "NOT all dropped", noticedS, heldAtEnd);
+  steal.print();
   kill(pid_t(dead->processId()), SIGKILL);
   for (auto& p : procs) p->kill();
   for (auto& p : procs) p->waitForFinished();

@@ -457,10 +457,13 @@ int run(const QString& self, const Options& o) {
   waitUntil(measureFrom);
   if (o.attack) storm.start(quint16(ports.value("backend").toInt()), settings.backendAppId, QStringLiteral("soak0@example.com"), 4);
   const qint64 rssWarm = rssKb(pid);
+  StealMeter steal(o.cores);
+  steal.start();
   const double cpu0 = cpuSeconds(pid);
   const qint64 t0 = monoNs();
   waitUntil(measureTo);
   const double cpu = (cpuSeconds(pid) - cpu0) / (double(monoNs() - t0) / 1e9) * 100.0;
+  steal.stop();
   const qint64 rssEnd = rssKb(pid);
   if (o.attack) storm.finish();
   waitFor([&] { return allFinished(procs) && (!flood || flood->state() == QProcess::NotRunning); }, 120000);
@@ -479,6 +482,7 @@ int run(const QString& self, const Options& o) {
   if (o.attack)
     printf("  login storm: %lld answers (%lld refusals), slowest %.1f ms\n", storm.answered.load(), storm.refused.load(),
            double(storm.slowest.load()) / 1e6);
+  steal.print();
   services.kill();
   services.waitForFinished();
   return 0;

@@ -107,11 +107,14 @@ class ReceiveSteering {
     signal(SIGINT, restoreAndExit);
     signal(SIGTERM, restoreAndExit);
     cores_ = list;
-    steered_ = cores;
+    steered() = cores;
     return true;
   }
-  // The cores the receive work was steered to: the load keeps off them too.
-  const std::vector<int>& cores() const { return steered_; }
+  // The cores the receive work was steered to in this run: the load keeps off them too.
+  static std::vector<int>& steered() {
+    static std::vector<int> cores;
+    return cores;
+  }
   ~ReceiveSteering() {
     if (active_) restore();
   }
@@ -161,7 +164,6 @@ class ReceiveSteering {
   static inline char saved_[256] = {};
   bool active_ = false;
   QString cores_;
-  std::vector<int> steered_;
 };
 
 // The `--rx-cores` option of a load program: steers as asked and prints which way the run
@@ -178,10 +180,64 @@ inline bool steerReceive(ReceiveSteering& steering, const QStringList& args, con
   // This process and the load it starts keep off the steered cores.
   std::vector<int> load;
   for (int c : allowedCpus())
-    if (std::find(steering.cores().begin(), steering.cores().end(), c) == steering.cores().end()) load.push_back(c);
-  if (!steering.cores().empty()) pinTo(load);
+    if (std::find(ReceiveSteering::steered().begin(), ReceiveSteering::steered().end(), c) ==
+        ReceiveSteering::steered().end())
+      load.push_back(c);
+  if (!ReceiveSteering::steered().empty()) pinTo(load);
   return true;
 }
+
+// Steal: time the hypervisor gave the host's other guests while one of our virtual CPUs
+// had work (the "steal" column of /proc/stat). On a shared host it comes in bursts that
+// delay whatever runs on that CPU, so a run's report says how much there was on the
+// measured cores and on the receive cores.
+class StealMeter {
+ public:
+  explicit StealMeter(std::vector<int> measured) : measured_(std::move(measured)), steered_(ReceiveSteering::steered()) {}
+  void start() {
+    t0_ = monoNs();
+    m0_ = seconds(measured_);
+    s0_ = seconds(steered_);
+  }
+  void stop() {
+    window_ = double(monoNs() - t0_) / 1e9;
+    m1_ = seconds(measured_);
+    s1_ = seconds(steered_);
+  }
+  // "  host steal over the window: core 14 7.6 %; receive cores 12,13 15.1 % (of each core's time)"
+  void print() const {
+    auto pct = [&](const std::vector<int>& cores, double from, double to) {
+      return cores.empty() || window_ <= 0 ? 0.0 : (to - from) / double(cores.size()) / window_ * 100.0;
+    };
+    std::printf("  host steal over the window: %s %s %.1f %%", measured_.size() == 1 ? "core" : "cores",
+                qPrintable(list(measured_)), pct(measured_, m0_, m1_));
+    if (!steered_.empty()) std::printf("; receive cores %s %.1f %%", qPrintable(list(steered_)), pct(steered_, s0_, s1_));
+    std::printf(" (of each core's time)\n");
+  }
+
+ private:
+  static QString list(const std::vector<int>& cores) {
+    QStringList out;
+    for (int c : cores) out << QString::number(c);
+    return out.join(QChar(','));
+  }
+  // Steal of `cores`, summed, in seconds.
+  static double seconds(const std::vector<int>& cores) {
+    QFile f(QStringLiteral("/proc/stat"));
+    if (cores.empty() || !f.open(QIODevice::ReadOnly)) return 0;
+    double sum = 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+      const QList<QByteArray> w = line.simplified().split(' ');
+      if (w.size() < 9 || !w[0].startsWith("cpu") || w[0].size() == 3) continue;
+      const int cpu = w[0].mid(3).toInt();
+      if (std::find(cores.begin(), cores.end(), cpu) != cores.end()) sum += w[8].toDouble();
+    }
+    return sum / double(sysconf(_SC_CLK_TCK));
+  }
+  std::vector<int> measured_, steered_;
+  qint64 t0_ = 0;
+  double window_ = 0, m0_ = 0, m1_ = 0, s0_ = 0, s1_ = 0;
+};
 
 // utime + stime of a process (self when pid is 0), in seconds.
 inline double cpuSeconds(qint64 pid = 0) {
