@@ -364,12 +364,7 @@ struct LoginStorm {
 // ------------------------------------------------------------------- the coordinator
 
 int run(const QString& self, const Options& o) {
-  std::vector<int> load;
-  for (int c : allowedCpus())
-    if (std::find(o.cores.begin(), o.cores.end(), c) == o.cores.end()) load.push_back(c);
-  pinTo(load);
-  QStringList coreList;
-  for (int c : o.cores) coreList << QString::number(c);
+  pinTo(allBut(o.cores));
   if (!raisePriority()) fprintf(stderr, "relay_soak: running at normal priority beside the machine's other work\n");
   services::ServiceSettings settings;
   QString error;
@@ -413,7 +408,7 @@ int run(const QString& self, const Options& o) {
                          QStringLiteral("--functions-port"), QStringLiteral("0"), QStringLiteral("--name-server-port"),
                          QStringLiteral("0"), QStringLiteral("--port-file"), portFile, QStringLiteral("--settings"),
                          QStringLiteral(CORVANE_SETTINGS_FILE)};
-  services.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), coreList.join(QChar(',')), o.services} + args);
+  services.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), coreList(o.cores), o.services} + args);
   if (!waitFor([&] { return QFile::exists(portFile) || services.state() == QProcess::NotRunning; }, 30000) ||
       !QFile::exists(portFile)) {
     fprintf(stderr, "corvane-services did not start\n");
@@ -474,7 +469,7 @@ int run(const QString& self, const Options& o) {
   printf("%s: %d rooms (%d clients), %d chat subscribers on %d channels at %d texts/s, %d s (%d s warm-up), "
          "corvane-services on core %s\n",
          o.attack ? "attack" : "soak", o.rooms, o.rooms * 4, o.chat, o.channels, o.texts, o.seconds, o.warmup,
-         qPrintable(coreList.join(QChar(','))));
+         qPrintable(coreList(o.cores)));
   rooms.print("rooms");
   chat.print();
   printf("  services cpu %.1f %% of a core; rss after warm-up %lld kB, at the end %lld kB (%+.1f %%)\n", cpu,

@@ -65,12 +65,20 @@ inline bool pinTo(const std::vector<int>& cpus) {
 // not the neighbours'. Needs the right to raise priority; without it nothing changes.
 inline bool raisePriority() { return setpriority(PRIO_PROCESS, 0, -10) == 0; }
 
-// Every allowed CPU but `core`: the load's side of a pinned benchmark.
-inline std::vector<int> allBut(int core) {
+// Every allowed CPU but `cores`: the load's side of a pinned benchmark.
+inline std::vector<int> allBut(const std::vector<int>& cores) {
   std::vector<int> out;
   for (int c : allowedCpus())
-    if (c != core) out.push_back(c);
+    if (std::find(cores.begin(), cores.end(), c) == cores.end()) out.push_back(c);
   return out;
+}
+inline std::vector<int> allBut(int core) { return allBut(std::vector<int>{core}); }
+
+// "12,13"
+inline QString coreList(const std::vector<int>& cores) {
+  QStringList out;
+  for (int c : cores) out << QString::number(c);
+  return out.join(QChar(','));
 }
 
 // On loopback the kernel runs the receiving half of every segment a process sends (the
@@ -106,7 +114,6 @@ class ReceiveSteering {
     active_ = true;
     signal(SIGINT, restoreAndExit);
     signal(SIGTERM, restoreAndExit);
-    cores_ = list;
     steered() = cores;
     return true;
   }
@@ -120,8 +127,8 @@ class ReceiveSteering {
   }
   // For the report's header.
   QString describe() const {
-    return cores_.isEmpty() ? QStringLiteral("loopback receive in the sender's context (not steered)")
-                            : QStringLiteral("loopback receive steered to cores ") + cores_;
+    return steered().empty() ? QStringLiteral("loopback receive in the sender's context (not steered)")
+                             : QStringLiteral("loopback receive steered to cores ") + coreList(steered());
   }
 
  private:
@@ -163,7 +170,6 @@ class ReceiveSteering {
   }
   static inline char saved_[256] = {};
   bool active_ = false;
-  QString cores_;
 };
 
 // The `--rx-cores` option of a load program: steers as asked and prints which way the run
@@ -178,12 +184,7 @@ inline bool steerReceive(ReceiveSteering& steering, const QStringList& args, con
   std::printf("%s\n", qPrintable(steering.describe()));
   std::fflush(stdout);
   // This process and the load it starts keep off the steered cores.
-  std::vector<int> load;
-  for (int c : allowedCpus())
-    if (std::find(ReceiveSteering::steered().begin(), ReceiveSteering::steered().end(), c) ==
-        ReceiveSteering::steered().end())
-      load.push_back(c);
-  if (!ReceiveSteering::steered().empty()) pinTo(load);
+  if (!ReceiveSteering::steered().empty()) pinTo(allBut(ReceiveSteering::steered()));
   return true;
 }
 
@@ -210,17 +211,13 @@ class StealMeter {
       return cores.empty() || window_ <= 0 ? 0.0 : (to - from) / double(cores.size()) / window_ * 100.0;
     };
     std::printf("  host steal over the window: %s %s %.1f %%", measured_.size() == 1 ? "core" : "cores",
-                qPrintable(list(measured_)), pct(measured_, m0_, m1_));
-    if (!steered_.empty()) std::printf("; receive cores %s %.1f %%", qPrintable(list(steered_)), pct(steered_, s0_, s1_));
+                qPrintable(coreList(measured_)), pct(measured_, m0_, m1_));
+    if (!steered_.empty())
+      std::printf("; receive cores %s %.1f %%", qPrintable(coreList(steered_)), pct(steered_, s0_, s1_));
     std::printf(" (of each core's time)\n");
   }
 
  private:
-  static QString list(const std::vector<int>& cores) {
-    QStringList out;
-    for (int c : cores) out << QString::number(c);
-    return out.join(QChar(','));
-  }
   // Steal of `cores`, summed, in seconds.
   static double seconds(const std::vector<int>& cores) {
     QFile f(QStringLiteral("/proc/stat"));
